@@ -1,0 +1,59 @@
+# Helpers that keep each module folder's CMakeLists.txt to one or two lines.
+# Every folder's sources are globbed, so adding a file needs no CMake change.
+
+# orchard_library(NAME [DEPS target...]): a static library of the folder's *.cpp files.
+function(orchard_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# orchard_test(NAME [DEPS target...]): one GoogleTest binary of the folder's *.cpp files,
+# registered with CTest. Tests run headless, against the shipped assets.
+function(orchard_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE ORCHARD_ASSET_DIR="${ORCHARD_ASSET_DIR}"
+                                             ORCHARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ORCHARD_ASSET_DIR=${ORCHARD_ASSET_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# orchard_benchmark(NAME [DEPS target...]): a Google Benchmark binary; built, not run by CTest.
+function(orchard_benchmark name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE ORCHARD_ASSET_DIR="${ORCHARD_ASSET_DIR}")
+endfunction()
+
+# orchard_fuzzer(NAME SOURCE file CORPUS dir [SECONDS n] [DEPS target...]):
+# a libFuzzer target, built only by clang in the sanitizer build. CTest replays its seed
+# corpus, and, when SECONDS is given, fuzzes a scratch copy of the corpus for that long.
+function(orchard_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS;SECONDS" "DEPS" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT ORCHARD_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCE})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${ARG_CORPUS})
+  set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  if(ARG_SECONDS)
+    set(scratch "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
+    add_test(NAME ${name}.run COMMAND ${CMAKE_COMMAND}
+      -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS} -DSCRATCH=${scratch} -DSECONDS=${ARG_SECONDS}
+      -P "${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake")
+    set_tests_properties(${name}.run PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  endif()
+endfunction()

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Debian packages the game needs to build and play, and the extra ones the tests need.
+ORCHARD_BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libjsoncpp-dev libfontconfig-dev
+  fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
+)
+ORCHARD_TEST_PACKAGES=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  openjdk-17-jdk-headless
+  xvfb xauth
+)

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages are there: installs them when run as root,
+# otherwise names the one command to run and stops.
+# Usage: source scripts/setup.sh; orchard_ensure_packages PACKAGE...
+orchard_missing_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  echo "${missing[@]}"
+}
+
+orchard_ensure_packages() {
+  local missing
+  missing=$(orchard_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing Debian packages: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || return 1
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing || return 1
+  else
+    echo "Some Debian packages are missing. Run:"
+    echo "  sudo apt-get install -y $missing"
+    return 1
+  fi
+}
+
+# Configures (once) and builds one build folder. Extra arguments go to cmake.
+orchard_build() {
+  local dir=$1; shift
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" || return 1
+  fi
+  cmake --build "$dir" || return 1
+}
