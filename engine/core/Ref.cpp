@@ -16,9 +16,13 @@ std::vector<Ref*>& pool() {
 
 }  // namespace
 
-Ref::Ref() { ++gLiveObjects; }
+Ref::Ref() {
+    ++gLiveObjects;
+}
 
-Ref::~Ref() { --gLiveObjects; }
+Ref::~Ref() {
+    --gLiveObjects;
+}
 
 void Ref::retain() {
     assert(references_ > 0);
@@ -37,7 +41,9 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-std::int64_t Ref::liveObjects() { return gLiveObjects.load(); }
+std::int64_t Ref::liveObjects() {
+    return gLiveObjects.load();
+}
 
 void drainAutoreleasePool() {
     // Releasing may destroy objects whose destructors autorelease others, so drain in rounds.

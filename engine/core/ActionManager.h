@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Action.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Node;
+
+// Runs the actions of every node. Actions of a node that is not in the running scene
+// wait; cleanup of the node drops them.
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    void addAction(Action* action, Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    void update(float dt);
+
+private:
+    struct Entry {
+        RefPtr<Action> action;
+        RefPtr<Node> target;
+        bool removed = false;
+    };
+    void dropRemoved();
+    std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "engine/core/Clock.h"
+
+#include <chrono>
+
+namespace engine {
+
+double SteadyClock::now() const {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace engine

@@ -1,0 +1,270 @@
+#include "engine/core/Events.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+void Touch::begin(int id, Vec2 location) {
+    id_ = id;
+    location_ = previous_ = start_ = location;
+}
+
+void Touch::setTouchInfo(int id, Vec2 location) {
+    id_ = id;
+    previous_ = location_;
+    location_ = location;
+}
+
+TouchListener* TouchListener::create() {
+    return createDefault<TouchListener>();
+}
+
+KeyListener* KeyListener::create() {
+    return createDefault<KeyListener>();
+}
+
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher() {
+    removeAllListeners();
+}
+
+void EventDispatcher::addListener(TouchListener* listener, Node* node) {
+    if (listener == nullptr || node == nullptr || listener->node_ != nullptr) {
+        return;
+    }
+    listener->node_ = node;
+    touchListeners_.emplace_back(listener);
+}
+
+void EventDispatcher::addListener(KeyListener* listener, Node* node) {
+    if (listener == nullptr || node == nullptr || listener->node_ != nullptr) {
+        return;
+    }
+    listener->node_ = node;
+    keyListeners_.emplace_back(listener);
+}
+
+void EventDispatcher::dropRemoved() {
+    if (dispatching_ > 0) {
+        return;
+    }
+    std::erase_if(touchListeners_, [](const auto& l) { return l->removed_; });
+    std::erase_if(keyListeners_, [](const auto& l) { return l->removed_; });
+    std::erase_if(claimers_, [](const auto& l) { return l->removed_; });
+}
+
+void EventDispatcher::removeListener(TouchListener* listener) {
+    if (listener != nullptr) {
+        listener->removed_ = true;
+        listener->node_ = nullptr;
+    }
+    dropRemoved();
+}
+
+void EventDispatcher::removeListener(KeyListener* listener) {
+    if (listener != nullptr) {
+        listener->removed_ = true;
+        listener->node_ = nullptr;
+    }
+    dropRemoved();
+}
+
+namespace {
+
+bool isInSubtree(const Node* node, const Node* root, bool recursive) {
+    if (node == root) {
+        return true;
+    }
+    if (!recursive) {
+        return false;
+    }
+    for (const Node* p = node != nullptr ? node->getParent() : nullptr; p != nullptr;
+         p = p->getParent()) {
+        if (p == root) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+template <class Fn>
+void EventDispatcher::forTargets(Node* node, bool recursive, Fn&& fn) {
+    for (auto& l : touchListeners_) {
+        if (!l->removed_ && isInSubtree(l->node_, node, recursive)) {
+            fn(*l);
+        }
+    }
+    for (auto& l : keyListeners_) {
+        if (!l->removed_ && isInSubtree(l->node_, node, recursive)) {
+            fn(*l);
+        }
+    }
+}
+
+void EventDispatcher::removeListenersForTarget(Node* node, bool recursive) {
+    forTargets(node, recursive, [](auto& l) {
+        l.removed_ = true;
+        l.node_ = nullptr;
+    });
+    dropRemoved();
+}
+
+void EventDispatcher::pauseListenersForTarget(Node* node, bool recursive) {
+    forTargets(node, recursive, [](auto& l) { l.paused_ = true; });
+}
+
+void EventDispatcher::resumeListenersForTarget(Node* node, bool recursive) {
+    forTargets(node, recursive, [](auto& l) { l.paused_ = false; });
+}
+
+void EventDispatcher::removeAllListeners() {
+    for (auto& l : touchListeners_) {
+        l->removed_ = true;
+        l->node_ = nullptr;
+    }
+    for (auto& l : keyListeners_) {
+        l->removed_ = true;
+        l->node_ = nullptr;
+    }
+    dropRemoved();
+}
+
+std::vector<TouchListener*> EventDispatcher::touchListenersInOrder() const {
+    // Rank every visible node of the running scene by drawing order; the last drawn is on top.
+    std::unordered_map<const Node*, std::size_t> rank;
+    if (Scene* scene = director().getRunningScene()) {
+        std::size_t next = 0;
+        scene->walkInDrawingOrder([&](Node* node) { rank[node] = next++; }, true);
+    }
+    std::vector<std::pair<std::size_t, TouchListener*>> ranked;
+    for (const auto& l : touchListeners_) {
+        if (l->removed_ || l->paused_ || l->node_ == nullptr || !l->node_->isRunning()) {
+            continue;
+        }
+        auto it = rank.find(l->node_);
+        if (it != rank.end()) {
+            ranked.emplace_back(it->second, l.get());
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<TouchListener*> ordered;
+    ordered.reserve(ranked.size());
+    for (const auto& entry : ranked) {
+        ordered.push_back(entry.second);
+    }
+    return ordered;
+}
+
+void EventDispatcher::touchBegan(int id, Vec2 location) {
+    if (!enabled_ || active_) {
+        return;
+    }
+    touch_.begin(id, location);
+    claimers_.clear();
+    ++dispatching_;
+    const auto ordered = touchListenersInOrder();
+    // Keep every listener alive through the round: a handler may remove any of them.
+    const std::vector<RefPtr<TouchListener>> keep(ordered.begin(), ordered.end());
+    for (TouchListener* listener : ordered) {
+        if (listener->removed_ || listener->paused_ || !listener->onTouchBegan) {
+            continue;
+        }
+        if (listener->onTouchBegan(&touch_)) {
+            claimers_.emplace_back(listener);
+            if (listener->swallow_) {
+                break;
+            }
+        }
+    }
+    --dispatching_;
+    active_ = !claimers_.empty();
+    dropRemoved();
+}
+
+void EventDispatcher::touchMoved(int id, Vec2 location) {
+    if (!active_ || id != touch_.getId()) {
+        return;
+    }
+    touch_.setTouchInfo(id, location);
+    ++dispatching_;
+    const auto claimers = claimers_;
+    for (const auto& listener : claimers) {
+        if (!listener->removed_ && !listener->paused_ && listener->onTouchMoved) {
+            listener->onTouchMoved(&touch_);
+        }
+    }
+    --dispatching_;
+    dropRemoved();
+}
+
+void EventDispatcher::finishTouch(int id, Vec2 location, bool cancelled) {
+    if (!active_ || id != touch_.getId()) {
+        return;
+    }
+    touch_.setTouchInfo(id, location);
+    active_ = false;
+    ++dispatching_;
+    const auto claimers = std::exchange(claimers_, {});
+    for (const auto& listener : claimers) {
+        if (listener->removed_) {
+            continue;
+        }
+        // A listener paused mid-touch still hears that the touch is over.
+        auto& handler = cancelled ? listener->onTouchCancelled : listener->onTouchEnded;
+        if (handler) {
+            handler(&touch_);
+        }
+    }
+    --dispatching_;
+    dropRemoved();
+}
+
+void EventDispatcher::touchEnded(int id, Vec2 location) {
+    finishTouch(id, location, false);
+}
+
+void EventDispatcher::touchCancelled(int id, Vec2 location) {
+    finishTouch(id, location, true);
+}
+
+void EventDispatcher::keyReleased(KeyCode key) {
+    if (!enabled_) {
+        return;
+    }
+    std::unordered_map<const Node*, std::size_t> rank;
+    if (Scene* scene = director().getRunningScene()) {
+        std::size_t next = 0;
+        scene->walkInDrawingOrder([&](Node* node) { rank[node] = next++; }, false);
+    }
+    std::vector<std::pair<std::size_t, RefPtr<KeyListener>>> ranked;
+    for (const auto& l : keyListeners_) {
+        if (l->removed_ || l->paused_ || l->node_ == nullptr || !l->node_->isRunning()) {
+            continue;
+        }
+        auto it = rank.find(l->node_);
+        if (it != rank.end()) {
+            ranked.emplace_back(it->second, l);
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    ++dispatching_;
+    for (const auto& [rankValue, listener] : ranked) {
+        if (!listener->removed_ && !listener->paused_ && listener->onKeyReleased) {
+            listener->onKeyReleased(key);
+        }
+    }
+    --dispatching_;
+    dropRemoved();
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Node;
+
+// One finger on the screen, in scene coordinates.
+class Touch {
+public:
+    Vec2 getLocation() const { return location_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    Vec2 getStartLocation() const { return start_; }
+    Vec2 getDelta() const { return location_ - previous_; }
+    int getId() const { return id_; }
+
+    void setTouchInfo(int id, Vec2 location);
+    void begin(int id, Vec2 location);
+
+private:
+    int id_ = 0;
+    Vec2 location_;
+    Vec2 previous_;
+    Vec2 start_;
+};
+
+enum class KeyCode { Unknown, Back, Backspace, Return, Menu };
+
+// A listener for single touches. The first listener whose onTouchBegan answers true
+// claims the touch and alone gets its moves and its end; a swallowing claimer hides the
+// touch from the listeners below it.
+class TouchListener : public Ref {
+public:
+    static TouchListener* create();
+    bool init() { return true; }
+
+    std::function<bool(Touch*)> onTouchBegan;
+    std::function<void(Touch*)> onTouchMoved;
+    std::function<void(Touch*)> onTouchEnded;
+    std::function<void(Touch*)> onTouchCancelled;
+
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+
+private:
+    friend class EventDispatcher;
+    bool swallow_ = false;
+    bool paused_ = false;
+    bool removed_ = false;
+    Node* node_ = nullptr;
+};
+
+class KeyListener : public Ref {
+public:
+    static KeyListener* create();
+    bool init() { return true; }
+
+    std::function<void(KeyCode)> onKeyReleased;
+
+private:
+    friend class EventDispatcher;
+    bool paused_ = false;
+    bool removed_ = false;
+    Node* node_ = nullptr;
+};
+
+// Hands touches and key releases to the listeners of nodes in the running scene, the
+// topmost drawn node first. One touch at a time: a second finger is ignored.
+class EventDispatcher {
+public:
+    EventDispatcher();
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+    // The listener's priority follows the node's place in drawing order.
+    void addListener(TouchListener* listener, Node* node);
+    void addListener(KeyListener* listener, Node* node);
+    void removeListener(TouchListener* listener);
+    void removeListener(KeyListener* listener);
+    void removeListenersForTarget(Node* node, bool recursive = false);
+    void pauseListenersForTarget(Node* node, bool recursive = false);
+    void resumeListenersForTarget(Node* node, bool recursive = false);
+    void removeAllListeners();
+    // While disabled (scene transitions), input is dropped.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    // Input from the shell, in scene coordinates of the running scene.
+    void touchBegan(int id, Vec2 location);
+    void touchMoved(int id, Vec2 location);
+    void touchEnded(int id, Vec2 location);
+    void touchCancelled(int id, Vec2 location);
+    void keyReleased(KeyCode key);
+
+    bool hasActiveTouch() const { return active_; }
+
+private:
+    std::vector<TouchListener*> touchListenersInOrder() const;
+    template <class Fn>
+    void forTargets(Node* node, bool recursive, Fn&& fn);
+    void finishTouch(int id, Vec2 location, bool cancelled);
+    void dropRemoved();
+
+    std::vector<RefPtr<TouchListener>> touchListeners_;
+    std::vector<RefPtr<KeyListener>> keyListeners_;
+    std::vector<RefPtr<TouchListener>> claimers_;
+    Touch touch_;
+    bool active_ = false;
+    bool enabled_ = true;
+    int dispatching_ = 0;
+};
+
+}  // namespace engine

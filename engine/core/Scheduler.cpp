@@ -1,0 +1,135 @@
+#include "engine/core/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Node.h"
+
+namespace engine {
+
+struct Scheduler::Entry {
+    RefPtr<Node> target;
+    std::string key;
+    std::function<void(float)> task;
+    float interval = 0.0f;
+    float elapsed = 0.0f;
+    bool repeat = false;
+    bool cancelled = false;
+};
+
+Scheduler::Scheduler() = default;
+
+Scheduler::~Scheduler() {
+    unscheduleAll();
+}
+
+void Scheduler::scheduleUpdate(Node* target) {
+    const bool present = std::any_of(updates_.begin(), updates_.end(), [&](const auto& entry) {
+        return !entry->cancelled && entry->target.get() == target;
+    });
+    if (!present) {
+        auto entry = std::make_shared<Entry>();
+        entry->target = target;
+        updates_.push_back(std::move(entry));
+    }
+}
+
+void Scheduler::unscheduleUpdate(Node* target) {
+    for (auto& entry : updates_) {
+        if (entry->target.get() == target) {
+            entry->cancelled = true;
+        }
+    }
+    std::erase_if(updates_, [](const auto& entry) { return entry->cancelled; });
+}
+
+void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> task,
+                         float interval, bool repeat) {
+    unschedule(target, key);
+    auto entry = std::make_shared<Entry>();
+    entry->target = target;
+    entry->key = key;
+    entry->task = std::move(task);
+    entry->interval = std::max(0.0f, interval);
+    entry->repeat = repeat;
+    tasks_.push_back(std::move(entry));
+}
+
+void Scheduler::unschedule(Node* target, const std::string& key) {
+    for (auto& entry : tasks_) {
+        if (entry->target.get() == target && entry->key == key) {
+            entry->cancelled = true;
+        }
+    }
+    std::erase_if(tasks_, [](const auto& entry) { return entry->cancelled; });
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+    return std::any_of(tasks_.begin(), tasks_.end(), [&](const auto& entry) {
+        return !entry->cancelled && entry->target.get() == target && entry->key == key;
+    });
+}
+
+void Scheduler::unscheduleAllForTarget(Node* target) {
+    // Entries are only marked here: the lists may be mid-iteration in update().
+    for (auto* list : {&updates_, &tasks_}) {
+        for (auto& entry : *list) {
+            if (entry->target.get() == target) {
+                entry->cancelled = true;
+            }
+        }
+    }
+    // Releasing the references may destroy the target, so take them out of the lists first.
+    std::vector<std::shared_ptr<Entry>> dropped;
+    for (auto* list : {&updates_, &tasks_}) {
+        auto split = std::stable_partition(list->begin(), list->end(),
+                                           [](const auto& entry) { return !entry->cancelled; });
+        std::move(split, list->end(), std::back_inserter(dropped));
+        list->erase(split, list->end());
+    }
+}
+
+void Scheduler::unscheduleAll() {
+    std::vector<std::shared_ptr<Entry>> dropped;
+    for (auto* list : {&updates_, &tasks_}) {
+        for (auto& entry : *list) {
+            entry->cancelled = true;
+        }
+        std::move(list->begin(), list->end(), std::back_inserter(dropped));
+        list->clear();
+    }
+}
+
+void Scheduler::update(float dt) {
+    // Snapshots: a call-back may schedule, unschedule or destroy anything, itself included.
+    const auto updates = updates_;
+    for (const auto& entry : updates) {
+        if (!entry->cancelled && entry->target->isRunning()) {
+            const RefPtr<Node> keepAlive = entry->target;
+            keepAlive->update(dt);
+        }
+    }
+    const auto tasks = tasks_;
+    for (const auto& entry : tasks) {
+        if (entry->cancelled || !entry->target->isRunning()) {
+            continue;
+        }
+        entry->elapsed += dt;
+        if (entry->elapsed < entry->interval) {
+            continue;
+        }
+        const float ran = entry->elapsed;
+        if (entry->repeat) {
+            entry->elapsed = entry->interval > 0.0f ? entry->elapsed - entry->interval : 0.0f;
+        } else {
+            entry->cancelled = true;
+        }
+        // The entry owns the task; keep both alive through the call.
+        const auto keepEntry = entry;
+        const RefPtr<Node> keepTarget = entry->target;
+        entry->task(ran);
+    }
+    std::erase_if(updates_, [](const auto& entry) { return entry->cancelled; });
+    std::erase_if(tasks_, [](const auto& entry) { return entry->cancelled; });
+}
+
+}  // namespace engine
