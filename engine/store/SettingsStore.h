@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "engine/store/FileSystemOps.h"
+
+namespace engine {
+
+// The player's key-value settings: 32-bit integers and strings under string keys, kept in
+// memory and saved to one file when asked. A key holds one type at a time; reading it as
+// the other type, or reading a key never written, gives the caller's default.
+//
+// Saving never tears the file: the new content goes to "<file>.tmp" in the same folder,
+// reaches the disk, and is renamed over the old file. A file that cannot be read is
+// moved aside to "<file>.corrupt-<n>" (never over an earlier one) and the store starts
+// empty; if it cannot be moved, the store refuses to save over it.
+//
+// Nothing here throws; every failure is logged once and answered with a default.
+class SettingsStore {
+public:
+    // Anything larger was not written by us, and would not be read back.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+
+    // A store with no file: values live in memory only, and flush has nothing to do.
+    SettingsStore();
+    // Loads the file at path (a missing file is an empty store). ops defaults to the
+    // real file system.
+    explicit SettingsStore(std::string path, std::shared_ptr<FileSystemOps> ops = nullptr);
+    ~SettingsStore();
+
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    int getInteger(const std::string& key, int defaultValue) const;
+    void setInteger(const std::string& key, int value);
+    std::string getString(const std::string& key, const std::string& defaultValue) const;
+    void setString(const std::string& key, const std::string& value);
+
+    // Saves when anything changed since the last save. False when the save failed: the
+    // file then holds what it held before, and the values stay in memory, still unsaved.
+    bool flush();
+
+    // The file this store saves to; empty for a memory-only store.
+    const std::string& path() const { return path_; }
+    // Something changed that is not yet on disk.
+    bool isDirty() const { return dirty_; }
+    // Where an unreadable file found at load was moved; empty when there was none.
+    const std::string& setAsidePath() const { return setAsidePath_; }
+
+private:
+    using Value = std::variant<int, std::string>;
+
+    void load();
+    void setAside(const std::string& reason);
+    bool save();
+    void set(const std::string& key, Value value);
+
+    std::string path_;
+    std::shared_ptr<FileSystemOps> ops_;
+    std::map<std::string, Value, std::less<>> values_;
+    bool dirty_ = false;
+    // An unreadable file is still in place; saving would destroy it.
+    bool savingBlocked_ = false;
+    std::string setAsidePath_;
+};
+
+// The process-wide store the game reads and writes. Before one is installed, a
+// memory-only store answers (and says so in the log, once).
+SettingsStore& settings();
+// Replaces the process-wide store; nullptr goes back to a fresh memory-only one. The
+// replaced store is destroyed without saving: whoever installed it flushes it first.
+void installSettings(std::unique_ptr<SettingsStore> store);
+
+}  // namespace engine
