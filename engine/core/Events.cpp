@@ -175,7 +175,9 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
     // Keep every listener alive through the round: a handler may remove any of them.
     const std::vector<RefPtr<TouchListener>> keep(ordered.begin(), ordered.end());
     for (TouchListener* listener : ordered) {
-        if (listener->removed_ || listener->paused_ || !listener->onTouchBegan) {
+        // An earlier handler may have taken this listener's node out of the scene.
+        if (listener->removed_ || listener->paused_ || !listener->onTouchBegan ||
+            listener->node_ == nullptr || !listener->node_->isRunning()) {
             continue;
         }
         if (listener->onTouchBegan(&touch_)) {
