@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A product as the in-app purchase service describes it.
+struct Product {
+    std::string id;
+    std::string title;
+    std::string description;
+    std::string price;  // display text in the store's currency
+};
+
+// What the purchase service reports, one slot per kind of result. Results are delivered
+// on the engine's thread, never from inside the call that caused them.
+class PurchaseServiceListener {
+public:
+    virtual ~PurchaseServiceListener() = default;
+
+    virtual void onInitialised(bool ok) = 0;
+    virtual void onPurchaseSucceeded(const Product& product) = 0;
+    virtual void onPurchaseFailed(const Product& product, const std::string& message) = 0;
+    virtual void onPurchaseCancelled(const Product& product) = 0;
+    virtual void onPurchaseRestored(const Product& product) = 0;
+    virtual void onProductListReceived(const std::vector<Product>& products) = 0;
+    virtual void onProductListFailed(const std::string& message) = 0;
+    virtual void onRestoreFinished(bool ok, const std::string& message) = 0;
+
+    // Store-promotion notifications; few listeners care, so they default to nothing.
+    virtual void onStorePaymentRequested(const std::string& /*productId*/) {}
+    virtual void onStorePromotionOrderFetched(const std::vector<Product>& /*products*/,
+                                              const std::string& /*error*/) {}
+    virtual void onStorePromotionVisibilityFetched(const std::string& /*productId*/,
+                                                   bool /*visible*/, const std::string& /*error*/) {
+    }
+    virtual void onStorePromotionOrderUpdated(const std::string& /*error*/) {}
+    virtual void onStorePromotionVisibilityUpdated(const std::string& /*error*/) {}
+};
+
+class PurchaseService {
+public:
+    virtual ~PurchaseService() = default;
+
+    virtual void initialise() = 0;
+    // Not owned; nullptr detaches. Results that find no listener are dropped and logged.
+    virtual void setListener(PurchaseServiceListener* listener) = 0;
+    virtual void refreshProducts() = 0;
+    virtual void purchase(const std::string& productId) = 0;
+};
+
+// The service the game talks to right now. Without an installed one, a built-in service
+// logs every request and answers nothing.
+PurchaseService& purchaseService();
+
+// Installs `service` (not owned; nullptr for none) and returns the one it replaces.
+PurchaseService* installPurchaseService(PurchaseService* service);
+
+class ScopedPurchaseService {
+public:
+    explicit ScopedPurchaseService(PurchaseService& service)
+        : previous_(installPurchaseService(&service)) {}
+    ~ScopedPurchaseService() { installPurchaseService(previous_); }
+    ScopedPurchaseService(const ScopedPurchaseService&) = delete;
+    ScopedPurchaseService& operator=(const ScopedPurchaseService&) = delete;
+
+private:
+    PurchaseService* previous_;
+};
+
+}  // namespace platform
