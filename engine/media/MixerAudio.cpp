@@ -1,0 +1,425 @@
+#include "engine/media/MixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/media/SilentAudio.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kTag = "audio";
+constexpr int kFrequency = 44100;
+constexpr int kChunkFrames = 1024;
+// Pitches are cached in hundredths, so a slowly drifting pitch cannot grow the cache
+// without bound.
+constexpr int kPitchSteps = 100;
+
+std::atomic<bool> deviceOwned{false};
+
+struct ChunkDeleter {
+    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+struct MusicDeleter {
+    void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+};
+using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
+
+// Each step of bringing the device up is undone, in reverse order, by this one object.
+class Device {
+public:
+    Device() = default;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    static std::unique_ptr<Device> open() {
+        if (deviceOwned.exchange(true)) {
+            log(LogLevel::Error, kTag,
+                "the audio device is already in use by another player; "
+                "this one stays silent");
+            return nullptr;
+        }
+        auto device = std::make_unique<Device>();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            log(LogLevel::Warning, kTag,
+                std::string("no audio device (") + SDL_GetError() + "); sound is off");
+            return nullptr;
+        }
+        device->subsystem_ = true;
+        int decoders = Mix_Init(MIX_INIT_MP3);
+        device->decoders_ = true;
+        if ((decoders & MIX_INIT_MP3) == 0) {
+            log(LogLevel::Warning, kTag,
+                std::string("MP3 decoding is unavailable (") + Mix_GetError() +
+                    "); MP3 sounds will not play");
+        }
+        if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
+            log(LogLevel::Warning, kTag,
+                std::string("cannot open the audio device (") + Mix_GetError() + "); sound is off");
+            return nullptr;
+        }
+        device->opened_ = true;
+        Mix_AllocateChannels(MixerAudio::kChannels);
+        return device;
+    }
+
+    ~Device() {
+        if (opened_) {
+            Mix_CloseAudio();
+        }
+        if (decoders_) {
+            Mix_Quit();
+        }
+        if (subsystem_) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        deviceOwned = false;
+    }
+
+private:
+    bool subsystem_ = false;
+    bool decoders_ = false;
+    bool opened_ = false;
+};
+
+// A decoded effect. A resampled one owns its samples, which must outlive the chunk
+// that points at them, so they are declared first.
+struct Sound {
+    std::vector<std::int16_t> samples;
+    ChunkPtr chunk;
+};
+
+int mixerVolume(float unit) {
+    return static_cast<int>(std::lround(unit * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+struct MixerAudio::State {
+    AudioPathResolver resolver;
+    // Declared first so that it closes last, after every chunk and track is freed.
+    std::unique_ptr<Device> device;
+
+    std::map<std::string, MusicPtr> music;
+    std::string currentMusic;
+    float musicVolume = 1.0f;
+
+    std::map<std::pair<std::string, int>, Sound> sounds;
+    std::array<int, kChannels> channelEffect{};
+    std::array<float, kChannels> channelGain{};
+    int lastEffectId = 0;
+    float effectsVolume = 1.0f;
+
+    std::set<std::string> reported;
+    bool reportedBusy = false;
+    bool reportedFormat = false;
+
+    // Logs a problem with one name once, however often the name is asked for.
+    void reportOnce(const std::string& name, const std::string& message) {
+        if (reported.insert(name).second) {
+            log(LogLevel::Warning, kTag, message);
+        }
+    }
+
+    std::string resolve(const std::string& name) {
+        std::string path = resolver ? resolver(name) : std::string();
+        if (path.empty()) {
+            reportOnce(name, "sound \"" + name + "\" was not found; it is not played");
+        }
+        return path;
+    }
+
+    Mix_Music* loadMusic(const std::string& name, const std::string& path) {
+        auto found = music.find(path);
+        if (found != music.end()) {
+            return found->second.get();
+        }
+        MusicPtr loaded(Mix_LoadMUS(path.c_str()));
+        if (!loaded) {
+            reportOnce(name, "cannot decode music \"" + path + "\" (" + Mix_GetError() +
+                                 "); it is not played");
+            return nullptr;
+        }
+        return music.emplace(path, std::move(loaded)).first->second.get();
+    }
+
+    Mix_Chunk* loadSound(const std::string& name, const std::string& path, float pitch) {
+        int step = static_cast<int>(std::lround(pitch * kPitchSteps));
+        auto found = sounds.find({path, step});
+        if (found != sounds.end()) {
+            return found->second.chunk.get();
+        }
+        Mix_Chunk* base = nullptr;
+        auto baseFound = sounds.find({path, kPitchSteps});
+        if (baseFound != sounds.end()) {
+            base = baseFound->second.chunk.get();
+        } else {
+            ChunkPtr loaded(Mix_LoadWAV(path.c_str()));
+            if (!loaded) {
+                reportOnce(name, "cannot decode sound \"" + path + "\" (" + Mix_GetError() +
+                                     "); it is not played");
+                return nullptr;
+            }
+            base = loaded.get();
+            sounds[{path, kPitchSteps}].chunk = std::move(loaded);
+        }
+        if (step == kPitchSteps) {
+            return base;
+        }
+        int frequency = 0;
+        int channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != AUDIO_S16SYS ||
+            channels <= 0) {
+            if (!reportedFormat) {
+                reportedFormat = true;
+                log(LogLevel::Warning, kTag,
+                    "the audio device is not 16-bit; effects play at their recorded pitch");
+            }
+            return base;
+        }
+        return resampled(path, step, *base, channels);
+    }
+
+    Mix_Chunk* resampled(const std::string& path, int step, const Mix_Chunk& base, int channels) {
+        std::span<const std::int16_t> samples(reinterpret_cast<const std::int16_t*>(base.abuf),
+                                              base.alen / sizeof(std::int16_t));
+        Sound sound;
+        sound.samples = resamplePcm16(samples, channels, static_cast<double>(step) / kPitchSteps);
+        if (sound.samples.empty()) {
+            return nullptr;
+        }
+        sound.chunk.reset(
+            Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(sound.samples.data()),
+                              static_cast<Uint32>(sound.samples.size() * sizeof(std::int16_t))));
+        if (!sound.chunk) {
+            return nullptr;
+        }
+        return sounds.emplace(std::pair{path, step}, std::move(sound)).first->second.chunk.get();
+    }
+
+    void applyVolume(int channel) {
+        Mix_Volume(channel, mixerVolume(channelGain[channel] * effectsVolume));
+    }
+};
+
+std::vector<std::int16_t> resamplePcm16(std::span<const std::int16_t> samples, int channels,
+                                        double pitch) {
+    if (channels <= 0 || !(pitch > 0.0)) {
+        return {};
+    }
+    std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    if (frames == 0) {
+        return {};
+    }
+    auto outFrames = static_cast<std::size_t>(static_cast<double>(frames - 1) / pitch) + 1;
+    std::vector<std::int16_t> out(outFrames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < outFrames; ++i) {
+        double position = static_cast<double>(i) * pitch;
+        auto first = std::min(static_cast<std::size_t>(position), frames - 1);
+        std::size_t second = std::min(first + 1, frames - 1);
+        double fraction = position - static_cast<double>(first);
+        for (int c = 0; c < channels; ++c) {
+            double a = samples[first * channels + c];
+            double b = samples[second * channels + c];
+            out[i * channels + c] = static_cast<std::int16_t>(std::lround(a + (b - a) * fraction));
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<MixerAudio> MixerAudio::open(AudioPathResolver resolver) {
+    auto device = Device::open();
+    if (!device) {
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->resolver = std::move(resolver);
+    state->device = std::move(device);
+    return std::make_unique<MixerAudio>(Key{}, std::move(state));
+}
+
+std::unique_ptr<AudioEngine> MixerAudio::openOrSilent(AudioPathResolver resolver) {
+    if (auto mixer = open(resolver)) {
+        return mixer;
+    }
+    return std::make_unique<SilentAudio>(std::move(resolver));
+}
+
+MixerAudio::MixerAudio(Key /*only open() builds one*/, std::unique_ptr<State> state)
+    : state_(std::move(state)) {
+    Mix_VolumeMusic(mixerVolume(state_->musicVolume));
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+}
+
+void MixerAudio::preloadMusic(const std::string& path) {
+    std::string resolved = state_->resolve(path);
+    if (!resolved.empty()) {
+        state_->loadMusic(path, resolved);
+    }
+}
+
+void MixerAudio::playMusic(const std::string& path, bool loop) {
+    std::string resolved = state_->resolve(path);
+    if (resolved.empty()) {
+        return;
+    }
+    Mix_Music* music = state_->loadMusic(path, resolved);
+    if (music == nullptr) {
+        return;
+    }
+    if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
+        state_->reportOnce(path, "cannot play music \"" + resolved + "\" (" + Mix_GetError() + ")");
+        return;
+    }
+    state_->currentMusic = resolved;
+}
+
+void MixerAudio::stopMusic(bool releaseData) {
+    Mix_HaltMusic();
+    if (releaseData) {
+        state_->music.erase(state_->currentMusic);
+    }
+    state_->currentMusic.clear();
+}
+
+void MixerAudio::pauseMusic() {
+    if (Mix_PlayingMusic() != 0) {
+        Mix_PauseMusic();
+    }
+}
+
+void MixerAudio::resumeMusic() {
+    if (Mix_PlayingMusic() != 0) {
+        Mix_ResumeMusic();
+    }
+}
+
+bool MixerAudio::isMusicPlaying() const {
+    return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+}
+
+void MixerAudio::setMusicVolume(float volume) {
+    state_->musicVolume = clampUnit(volume);
+    Mix_VolumeMusic(mixerVolume(state_->musicVolume));
+}
+
+float MixerAudio::musicVolume() const {
+    return state_->musicVolume;
+}
+
+int MixerAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    std::string resolved = state_->resolve(path);
+    if (resolved.empty()) {
+        return 0;
+    }
+    Mix_Chunk* chunk = state_->loadSound(path, resolved, clampPitch(pitch));
+    if (chunk == nullptr) {
+        return 0;
+    }
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0 || channel >= kChannels) {
+        if (!state_->reportedBusy) {
+            state_->reportedBusy = true;
+            log(LogLevel::Warning, kTag,
+                "all " + std::to_string(kChannels) +
+                    " effect channels are busy; further effects are dropped until one ends");
+        }
+        return 0;
+    }
+    // Volume and panning are set before the channel starts, so no frame plays with the
+    // previous effect's settings.
+    state_->channelGain[channel] = clampUnit(gain);
+    state_->applyVolume(channel);
+    float side = clampPan(pan);
+    auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - side)));
+    auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + side)));
+    Mix_SetPanning(channel, left, right);
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        state_->reportOnce(path, "cannot play sound \"" + resolved + "\" (" + Mix_GetError() + ")");
+        return 0;
+    }
+    state_->lastEffectId = state_->lastEffectId == INT_MAX ? 1 : state_->lastEffectId + 1;
+    state_->channelEffect[channel] = state_->lastEffectId;
+    return state_->lastEffectId;
+}
+
+int MixerAudio::effectChannel(int id) const {
+    if (id == 0) {
+        return -1;
+    }
+    auto found = std::find(state_->channelEffect.begin(), state_->channelEffect.end(), id);
+    if (found == state_->channelEffect.end()) {
+        return -1;
+    }
+    int channel = static_cast<int>(found - state_->channelEffect.begin());
+    return Mix_Playing(channel) != 0 ? channel : -1;
+}
+
+void MixerAudio::stopEffect(int id) {
+    int channel = effectChannel(id);
+    if (channel >= 0) {
+        Mix_HaltChannel(channel);
+        state_->channelEffect[channel] = 0;
+    }
+}
+
+void MixerAudio::pauseAllEffects() {
+    Mix_Pause(-1);
+}
+
+void MixerAudio::resumeAllEffects() {
+    Mix_Resume(-1);
+}
+
+void MixerAudio::stopAllEffects() {
+    Mix_HaltChannel(-1);
+    state_->channelEffect.fill(0);
+}
+
+void MixerAudio::preloadEffect(const std::string& path) {
+    std::string resolved = state_->resolve(path);
+    if (!resolved.empty()) {
+        state_->loadSound(path, resolved, 1.0f);
+    }
+}
+
+void MixerAudio::unloadEffect(const std::string& path) {
+    std::string resolved = state_->resolver ? state_->resolver(path) : std::string();
+    if (resolved.empty()) {
+        return;
+    }
+    // Freeing a chunk halts the channels playing it.
+    std::erase_if(state_->sounds,
+                  [&resolved](const auto& entry) { return entry.first.first == resolved; });
+}
+
+void MixerAudio::setEffectsVolume(float volume) {
+    state_->effectsVolume = clampUnit(volume);
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if (Mix_Playing(channel) != 0) {
+            state_->applyVolume(channel);
+        }
+    }
+}
+
+float MixerAudio::effectsVolume() const {
+    return state_->effectsVolume;
+}
+
+}  // namespace engine
