@@ -81,16 +81,19 @@ Parsed parse(const std::string& text) {
     Json::Value root;
     std::string errors;
     if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+        // jsoncpp's report spans lines; the log gets it on one.
         std::string message;
         for (const char c : errors) {
-            if (c == '\n') {
-                message += ' ';
-            } else if (c != '*') {
+            const bool space = c == '\n' || c == ' ' || c == '*';
+            if (!space) {
                 message += c;
+            } else if (!message.empty() && message.back() != ' ') {
+                message += ' ';
             }
         }
-        const auto start = message.find_first_not_of(' ');
-        message = start == std::string::npos ? "" : message.substr(start);
+        while (!message.empty() && message.back() == ' ') {
+            message.pop_back();
+        }
         result.error = "is not valid JSON (" + printable(message, 200) + ")";
         return result;
     }
