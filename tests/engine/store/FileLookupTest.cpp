@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using engine::FileLookup;
 using store_test::LogCapture;
 using store_test::TempFolder;
@@ -118,8 +119,8 @@ TEST_F(FileLookupTest, NamesThatCouldLeaveTheRootsAreRefused) {
         "..",
         "data/..",
         absoluteEscape,
-        std::string("top.txt\0/../secret.txt", 22),
-        std::string("top.txt\0", 8),
+        "top.txt\0/../secret.txt"s,
+        "top.txt\0"s,
         "",
     };
     for (const std::string& name : refused) {
@@ -148,7 +149,7 @@ TEST_F(FileLookupTest, SearchPathsThatCouldLeaveTheRootsAreDropped) {
 }
 
 TEST_F(FileLookupTest, ReadsWholeFilesByteForByteUpToTheLimit) {
-    const std::string binary("\x00\x01\xff\r\n\x00tail", 10);
+    const std::string binary = "\x00\x01\xff\r\n\x00tail"s;
     writeFile(root + "/data/blob.bin", binary);
     lookup.setSearchPaths({"data"});
     const auto bytes = lookup.readBytes("blob.bin");

@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using engine::SettingsStore;
 using store_test::LogCapture;
 using store_test::readFile;
@@ -27,8 +28,8 @@ protected:
 };
 
 TEST_F(SettingsStoreTest, ValuesSurviveARestartAfterFlush) {
-    const std::string awkwardKey("key\0with\"quote\\and\nnewline", 26);
-    const std::string bytes("\xff\xfe not UTF-8 \xc3\x28 and a NUL \0 here", 34);
+    const std::string awkwardKey = "key\0with\"quote\\and\nnewline"s;
+    const std::string bytes = "\xff\xfe not UTF-8 \xc3\x28 and a NUL \0 here"s;
     {
         SettingsStore store(file);
         store.setInteger("zero", 0);
@@ -225,7 +226,7 @@ const CorruptCase kCorruptCases[] = {
     {"duplicate key", "{\"version\":1,\"values\":{\"a\":1,\"a\":2}}"},
     {"trailing text", "{\"version\":1,\"values\":{}} x"},
     {"comment", "// note\n{\"version\":1,\"values\":{}}"},
-    {"binary", std::string("\x00\x01\x02\xff{\x00", 6)},
+    {"binary", "\x00\x01\x02\xff{\x00"s},
     {"deep nesting", deepNesting()},
     {"one byte over the limit", std::string(SettingsStore::kMaxFileBytes + 1, ' ')},
 };
