@@ -12,3 +12,7 @@ ORCHARD_TEST_PACKAGES=(
   openjdk-17-jdk-headless
   xvfb xauth
 )
+# Tools that regenerate committed content (tools/make_sounds.py); the build does not need them.
+ORCHARD_CONTENT_PACKAGES=(
+  sox libsox-fmt-mp3 lame
+)
