@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +107,10 @@ const RemovalCase kRemovalCases[] = {
      {"b"},
      {}},
 };
+
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class RemovalDuringPostTest : public NotificationCenterTest,
                               public ::testing::WithParamInterface<RemovalCase> {};

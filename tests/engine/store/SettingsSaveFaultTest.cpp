@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/store/SettingsStore.h"
@@ -150,6 +153,10 @@ struct FaultCase {
     std::size_t maxWrite;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class SettingsSaveFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(SettingsSaveFaultTest, EveryStepLeavesOldOrNewContentNeverATornFile) {
@@ -222,6 +229,70 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"CrashAtEachStep", Fault::Crash, SIZE_MAX},
                       FaultCase{"CrashAtEachStepWithShortWrites", Fault::Crash, 16}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Names what each call of a save touches, so the order of the steps can be checked.
+class RecordingOps : public engine::FileSystemOps {
+public:
+    RecordingOps(std::string file, std::string folder)
+        : file_(std::move(file)), folder_(std::move(folder)) {}
+
+    std::vector<std::string> calls;
+
+    int open(const std::string& path, int flags, mode_t mode) override {
+        const int fd = FileSystemOps::open(path, flags, mode);
+        const std::string what = nameOf(path);
+        calls.push_back("open " + what);
+        names_[fd] = what;
+        return fd;
+    }
+    ssize_t write(int fd, const void* data, std::size_t size) override {
+        if (calls.empty() || calls.back() != "write " + names_[fd]) {
+            calls.push_back("write " + names_[fd]);
+        }
+        return FileSystemOps::write(fd, data, size);
+    }
+    int fsync(int fd) override {
+        calls.push_back("fsync " + names_[fd]);
+        return FileSystemOps::fsync(fd);
+    }
+    int close(int fd) override {
+        calls.push_back("close " + names_[fd]);
+        return FileSystemOps::close(fd);
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        calls.push_back("rename " + nameOf(from) + " over " + nameOf(to));
+        return FileSystemOps::rename(from, to);
+    }
+
+private:
+    std::string nameOf(const std::string& path) const {
+        if (path == file_) {
+            return "file";
+        }
+        if (path == file_ + ".tmp") {
+            return "temporary";
+        }
+        return path == folder_ ? "folder" : path;
+    }
+
+    std::string file_;
+    std::string folder_;
+    std::map<int, std::string> names_;
+};
+
+TEST(SettingsSaveFault, SaveSyncsTheTemporaryBeforeTheRenameAndTheFolderAfterIt) {
+    TempFolder folder;
+    const std::string file = folder.file("settings.json");
+    auto ops = std::make_shared<RecordingOps>(file, folder.path().string());
+    SettingsStore store(file, ops);
+    writeOld(store);
+    ops->calls.clear();
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(ops->calls,
+              (std::vector<std::string>{"open temporary", "write temporary", "fsync temporary",
+                                        "close temporary", "rename temporary over file",
+                                        "open folder", "fsync folder", "close folder"}));
+}
 
 TEST(SettingsSaveFault, FolderThatCannotBeSyncedIsNotAnErrorWhereUnsupported) {
     // Some file systems answer a folder sync with EINVAL; the save has still succeeded.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "tests/engine/store/StoreTestSupport.h"
@@ -230,6 +231,10 @@ const CorruptCase kCorruptCases[] = {
     {"deep nesting", deepNesting()},
     {"one byte over the limit", std::string(SettingsStore::kMaxFileBytes + 1, ' ')},
 };
+
+void PrintTo(const CorruptCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class CorruptFileTest : public SettingsStoreTest,
                         public ::testing::WithParamInterface<CorruptCase> {};
