@@ -16,20 +16,26 @@
 
 namespace {
 
-const std::filesystem::path& scratchFolder() {
-    static const std::filesystem::path folder = [] {
+// A folder of its own for each input, gone when the input is done: libFuzzer may leave
+// the process without running exit handlers.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         std::string pattern = std::filesystem::temp_directory_path() / "settings-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(scratchFolder(), error);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 void require(bool condition) {
     if (!condition) {
@@ -46,11 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)quiet;
 
-    const std::filesystem::path& folder = scratchFolder();
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::filesystem::remove_all(entry.path());
-    }
-    const std::string file = folder / "settings.json";
+    const ScratchFolder folder;
+    const std::string file = folder.path() / "settings.json";
     {
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
