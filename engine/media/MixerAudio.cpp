@@ -214,6 +214,12 @@ struct MixerAudio::State {
     }
 };
 
+std::pair<std::uint8_t, std::uint8_t> panGains(float pan) {
+    float side = AudioEngine::clampPan(pan);
+    auto gain = [](float unit) { return static_cast<std::uint8_t>(std::lround(255.0f * unit)); };
+    return {gain(std::min(1.0f, 1.0f - side)), gain(std::min(1.0f, 1.0f + side))};
+}
+
 std::vector<std::int16_t> resamplePcm16(std::span<const std::int16_t> samples, int channels,
                                         double pitch) {
     if (channels <= 0 || !(pitch > 0.0)) {
@@ -346,9 +352,7 @@ int MixerAudio::playEffect(const std::string& path, bool loop, float pitch, floa
     // previous effect's settings.
     state_->channelGain[channel] = clampUnit(gain);
     state_->applyVolume(channel);
-    float side = clampPan(pan);
-    auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - side)));
-    auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + side)));
+    auto [left, right] = panGains(pan);
     Mix_SetPanning(channel, left, right);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         state_->reportOnce(path, "cannot play sound \"" + resolved + "\" (" + Mix_GetError() + ")");

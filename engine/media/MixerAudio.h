@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/media/AudioEngine.h"
@@ -59,6 +60,10 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
+
+// Left and right channel gains (0..255) for a pan from -1 (left) to 1 (right): the far
+// side fades out while the near side stays full, so the centre loses nothing.
+std::pair<std::uint8_t, std::uint8_t> panGains(float pan);
 
 // Interleaved 16-bit samples played back `pitch` times faster, by linear interpolation
 // between neighbouring frames. Used for effect pitch; exposed for its tests.

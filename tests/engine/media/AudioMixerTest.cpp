@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/media/MixerAudio.h"
 #include "engine/media/SilentAudio.h"
+#include "engine/store/FileLookup.h"
 
 namespace engine {
 namespace {
@@ -255,6 +256,7 @@ TEST_F(AudioMixerTest, UnloadingAnEffectStopsItAndTheNextPlayLoadsItAgain) {
     int wavChannel = mixer_->effectChannel(wav);
     mixer_->unloadEffect("tone.wav");
     EXPECT_EQ(Mix_Playing(wavChannel), 0);
+    EXPECT_EQ(mixer_->effectChannel(wav), -1);
     EXPECT_GE(mixer_->effectChannel(mp3), 0);
     EXPECT_NE(playLoop("tone.wav"), 0);
     // Unloading a name that is not there does nothing.
@@ -318,6 +320,34 @@ TEST_F(AudioMixerTest, ClosingThePlayerFreesTheDeviceForTheNext) {
     EXPECT_NE(playLoop("tone.wav"), 0);
 }
 
+TEST_F(AudioMixerTest, DefaultResolverFindsSoundsThroughTheFileLookupQuietly) {
+    fs::create_directories(folder_ / "sound");
+    fs::copy_file(folder_ / "tone.wav", folder_ / "sound" / "click.wav",
+                  fs::copy_options::overwrite_existing);
+    const std::vector<std::string> oldRoots = files().assetRoots();
+    const std::vector<std::string> oldPaths = files().searchPaths();
+    files().setAssetRoots({folder_.string()});
+    files().setSearchPaths({"data", "sound"});
+
+    AudioPathResolver resolve = defaultAudioResolver();
+    std::string found = resolve("click.wav");
+    std::string missing = resolve("absent.wav");
+    mixer_.reset();
+    mixer_ = MixerAudio::open();
+    ASSERT_NE(mixer_, nullptr);
+    int id = playLoop("click.wav");
+    EXPECT_EQ(playLoop("absent.wav"), 0);
+
+    files().setAssetRoots(oldRoots);
+    files().setSearchPaths(oldPaths);
+    EXPECT_EQ(fs::path(found), folder_ / "sound" / "click.wav");
+    EXPECT_EQ(missing, "");
+    EXPECT_NE(id, 0);
+    // Only the player's own line about the missing sound: the lookup stays quiet.
+    ASSERT_THAT(logged_, SizeIs(1));
+    EXPECT_THAT(logged_[0], HasSubstr("absent.wav"));
+}
+
 TEST(AudioMixerNoDeviceTest, NoAudioDriverFallsBackToTheSilentPlayerWithOneLogLine) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     std::string previous = saved != nullptr ? saved : "";
@@ -340,6 +370,20 @@ TEST(AudioMixerNoDeviceTest, NoAudioDriverFallsBackToTheSilentPlayerWithOneLogLi
     player->playMusic("menu.mp3", true);
     EXPECT_FALSE(player->isMusicPlaying());
     EXPECT_EQ(player->playEffect("click.mp3", false, 1.0f, 0.0f, 1.0f), 0);
+}
+
+TEST(AudioPanTest, FarSideFadesAndTheCentreStaysFull) {
+    const struct {
+        float pan;
+        int left;
+        int right;
+    } cases[] = {{0.0f, 255, 255},  {-1.0f, 255, 0}, {1.0f, 0, 255}, {0.5f, 128, 255},
+                 {-0.5f, 255, 128}, {-7.0f, 255, 0}, {7.0f, 0, 255}, {NAN, 255, 255}};
+    for (const auto& c : cases) {
+        auto [left, right] = panGains(c.pan);
+        EXPECT_EQ(left, c.left) << c.pan;
+        EXPECT_EQ(right, c.right) << c.pan;
+    }
 }
 
 struct ResampleCase {
