@@ -29,15 +29,13 @@ void reject(std::string_view fileName, const std::string& fault, std::string_vie
     engine::log(engine::LogLevel::Error, kLogTag, line);
 }
 
-// jsoncpp reports errors over several lines; the log wants one.
-std::string oneLine(const std::string& text) {
+// Squeezes a text onto one short log line.
+std::string oneLine(std::string_view text) {
     std::string out;
     bool space = false;
     for (char c : text) {
-        if (c == '*' && out.empty()) {
-            continue;
-        }
-        if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+        if (std::isspace(static_cast<unsigned char>(c)) != 0 ||
+            std::iscntrl(static_cast<unsigned char>(c)) != 0) {
             space = !out.empty();
             continue;
         }
@@ -47,10 +45,27 @@ std::string oneLine(const std::string& text) {
         }
         out += c;
         if (out.size() >= 160) {
+            out += "...";
             break;
         }
     }
     return out;
+}
+
+// jsoncpp lists every error as "* Line L, Column C\n  message\n"; the first is enough.
+std::string firstParseError(const std::string& errors) {
+    std::string_view first(errors);
+    if (const auto next = first.find("\n*"); next != std::string_view::npos) {
+        first = first.substr(0, next);
+    }
+    if (first.starts_with("* ")) {
+        first.remove_prefix(2);
+    }
+    const auto lineEnd = first.find('\n');
+    if (lineEnd == std::string_view::npos) {
+        return oneLine(first);
+    }
+    return oneLine(first.substr(0, lineEnd)) + ": " + oneLine(first.substr(lineEnd + 1));
 }
 
 // Parses strictly: one object or array, no comments, no duplicate keys, no trailing text,
@@ -68,11 +83,15 @@ bool parseJson(std::string_view text, Json::Value& root, std::string& fault) {
     std::string errors;
     try {
         if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-            fault = "not valid JSON (" + oneLine(errors) + ")";
+            fault = "not valid JSON (" + firstParseError(errors) + ")";
             return false;
         }
     } catch (const std::exception& error) {
-        fault = std::string("not valid JSON (") + error.what() + ")";
+        const std::string what = error.what();
+        fault = what.find("stackLimit") != std::string::npos
+                    ? "not valid JSON (nested deeper than " + std::to_string(kMaxLevelFileNesting) +
+                          " levels)"
+                    : "not valid JSON (" + oneLine(what) + ")";
         return false;
     }
     return true;
