@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
