@@ -24,6 +24,13 @@ extern "C" JNIEXPORT jint JNI_OnLoad_orchardtiles(JavaVM*, void*) {
     return JNI_VERSION_1_8;
 }
 
+// The JVM is never torn down (it cannot be restarted in a process) and keeps its own
+// allocations to the end; only what the JVM's own libraries allocated is excused.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\nleak:libjava.so\nleak:libjimage.so\nleak:libzip.so\n"
+           "leak:libnio.so\nleak:libnet.so\n";
+}
+
 namespace {
 
 using testing_support::CapturedLog;
