@@ -249,10 +249,19 @@ std::string FileLookup::writableFolder() const {
         } else if (const std::string home = homeFolder(); !home.empty()) {
             base = join(home, ".local/share");
         } else {
+            // No home at all (a bare service account): the system's temporary folder, or
+            // failing that the working folder, rather than nothing.
             std::error_code error;
             base = std::filesystem::temp_directory_path(error).string();
             if (base.empty()) {
-                base = "/tmp";
+                base = ".";
+            }
+            if (!homelessLogged_) {
+                homelessLogged_ = true;
+                log(LogLevel::Warning, kTag,
+                    "neither XDG_DATA_HOME nor a home folder is known; the writable folder is "
+                    "under " +
+                        printable(base));
             }
         }
         if (applicationName_.empty() && !unnamedLogged_) {

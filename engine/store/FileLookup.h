@@ -58,6 +58,7 @@ private:
     std::string writableFolder_;
     mutable bool emptyListLogged_ = false;
     mutable bool unnamedLogged_ = false;
+    mutable bool homelessLogged_ = false;
     mutable std::string creationFailureLogged_;
 };
 

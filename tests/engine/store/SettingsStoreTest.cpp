@@ -206,7 +206,7 @@ std::string deepNesting() {
 
 const CorruptCase kCorruptCases[] = {
     {"empty", ""},
-    {"not JSON", "gold=120\n"},
+    {"not JSON", "coins=120\n"},
     {"truncated", "{\"version\":1,\"values\":{\"a\":1"},
     {"array root", "[1,2,3]"},
     {"number root", "7"},
