@@ -16,3 +16,8 @@ ORCHARD_TEST_PACKAGES=(
 ORCHARD_CONTENT_PACKAGES=(
   sox libsox-fmt-mp3 lame
 )
+# Only for regenerating the committed content with tools/make_tile_atlas.py and
+# tools/make_levels.py; the build never runs them.
+ORCHARD_CONTENT_PACKAGES=(
+  python3 python3-pil fonts-noto-color-emoji
+)

@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""Draws the tile pictures and tile backgrounds and packs them into the tile atlas.
+
+Writes assets/gameui/iconList.png (the sheet) and assets/gameui/iconList.plist (the
+frame table, JSON in our "orchard-atlas-1" format, see docs/formats.md).
+
+Needs Debian's python3-pil and the Noto Color Emoji font (fonts-noto-color-emoji).
+Run from anywhere:  python3 tools/make_tile_atlas.py [--font PATH] [--out DIR]
+The output is committed; the build never runs this script.
+"""
+
+import argparse
+import colorsys
+import json
+import os
+import sys
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
+# Noto Color Emoji is a bitmap font: 109 is the one size it renders at.
+GLYPH_SIZE = 109
+
+# Tile background: a face of one cell pitch (76 x 98) over a block edge that shows on
+# the left and at the bottom, so a tile of the layer above (drawn 7 units right and up)
+# reads as lying on the pile. The game centres the picture 3 units right of and 5 units
+# above the sprite's centre, which is exactly the centre of a face set 6 units in from
+# the left and 10 units up from the bottom.
+BG_W, BG_H = 82, 108
+FACE_X, FACE_Y, FACE_W, FACE_H = 6, 0, 75, 97  # top-left origin; 1 px gap to neighbours
+EDGE_DX, EDGE_DY = -6, 10
+FACE_RADIUS = 11
+
+PIC_BOX = 58  # largest side of a picture, within the face's inner border
+PIC_FRAME = 64  # frame size of every picture (transparent margin for the shadow)
+
+SS = 4  # supersampling factor for the vector-drawn backgrounds
+
+# Picture id -> (emoji, variant). Ids 1..36 are the dealt pictures; 37, 38, 42 are
+# extra looks of 9 (apples) and 39, 40, 41 of 15 (grapes): a family matches itself, so
+# its members must read as the same fruit in another colour. Pictures that could be
+# mistaken for a family member (tomato, tangerine, lemon, peach, blueberries, olives,
+# purple flower clusters) are left out on purpose.
+PICTURES = {
+    1: ("\U0001F353", None),  # strawberry
+    2: ("\U0001F34C", None),  # banana
+    3: ("\U0001F349", None),  # watermelon
+    4: ("\U0001F352", None),  # cherries
+    5: ("\U0001F34D", None),  # pineapple
+    6: ("\U0001F95D", None),  # kiwi
+    7: ("\U0001F350", None),  # pear
+    8: ("\U0001F965", None),  # coconut
+    9: ("\U0001F34E", None),  # red apple
+    10: ("\U0001F96D", None),  # mango
+    11: ("\U0001F348", None),  # melon
+    12: ("\U0001F951", None),  # avocado
+    13: ("\U0001F346", None),  # aubergine
+    14: ("\U0001F955", None),  # carrot
+    15: ("\U0001F347", None),  # purple grapes
+    16: ("\U0001F33D", None),  # corn
+    17: ("\U0001F336\uFE0F", None),  # chilli
+    18: ("\U0001F966", None),  # broccoli
+    19: ("\U0001F344", None),  # mushroom
+    20: ("\U0001F95C", None),  # peanut
+    21: ("\U0001F330", None),  # chestnut
+    22: ("\U0001F9C4", None),  # garlic
+    23: ("\U0001F952", None),  # cucumber
+    24: ("\U0001F33B", None),  # sunflower
+    25: ("\U0001F337", None),  # tulip
+    26: ("\U0001F338", None),  # blossom
+    27: ("\U0001F340", None),  # clover
+    28: ("\U0001F341", None),  # maple leaf
+    29: ("\U0001F41E", None),  # ladybird
+    30: ("\U0001F41D", None),  # bee
+    31: ("\U0001F98B", None),  # butterfly
+    32: ("\U0001F40C", None),  # snail
+    33: ("\U0001F36F", None),  # honey pot
+    34: ("\U0001F335", None),  # cactus
+    35: ("\U0001F9FA", None),  # basket
+    36: ("\U0001F43F\uFE0F", None),  # squirrel
+    37: ("\U0001F34F", None),  # green apple
+    38: ("\U0001F34E", "golden"),  # golden apple
+    39: ("\U0001F347", "green"),  # green grapes
+    40: ("\U0001F347", "rose"),  # rose grapes
+    41: ("\U0001F347", "amber"),  # amber grapes
+    42: ("\U0001F34E", "violet"),  # violet apple
+}
+
+
+def hue_shift(img, select, target_hue, sat_scale=1.0, val_scale=1.0, val_add=0.0):
+    """Recolours the pixels whose hue lies in `select` (a predicate on hue in degrees)
+    to `target_hue`, keeping their shading. Leaves and stems keep their colour."""
+    out = img.copy()
+    px = out.load()
+    w, h = out.size
+    for y in range(h):
+        for x in range(w):
+            r, g, b, a = px[x, y]
+            if a == 0:
+                continue
+            hh, ss, vv = colorsys.rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0)
+            if ss < 0.12 or not select(hh * 360.0):
+                continue
+            ss = min(1.0, ss * sat_scale)
+            vv = min(1.0, vv * val_scale + val_add)
+            nr, ng, nb = colorsys.hsv_to_rgb(target_hue / 360.0, ss, vv)
+            px[x, y] = (round(nr * 255), round(ng * 255), round(nb * 255), a)
+    return out
+
+
+def is_red(h):
+    return h >= 335.0 or h <= 22.0
+
+
+def is_purple(h):
+    return 225.0 <= h <= 320.0
+
+
+VARIANTS = {
+    # Golden apple: warm yellow, brighter, so it is not a second red apple.
+    "golden": lambda im: hue_shift(im, is_red, 46.0, 0.95, 1.08, 0.06),
+    "violet": lambda im: hue_shift(im, is_red, 282.0, 0.85, 0.92),
+    "green": lambda im: hue_shift(im, is_purple, 92.0, 1.35, 1.1),
+    "rose": lambda im: hue_shift(im, is_purple, 352.0, 1.35, 1.1),
+    "amber": lambda im: hue_shift(im, is_purple, 38.0, 1.7, 1.2),
+}
+
+
+def render_glyph(font, text):
+    canvas = Image.new("RGBA", (GLYPH_SIZE * 2, GLYPH_SIZE * 2), (0, 0, 0, 0))
+    ImageDraw.Draw(canvas).text((GLYPH_SIZE // 4, GLYPH_SIZE // 4), text, font=font,
+                                embedded_color=True)
+    box = canvas.getbbox()
+    if box is None:
+        sys.exit("make_tile_atlas: the font has no picture for U+%04X" % ord(text[0]))
+    return canvas.crop(box)
+
+
+def resize_rgba(img, size):
+    # Premultiplied resampling, so transparent pixels do not bleed dark fringes.
+    return img.convert("RGBa").resize(size, Image.LANCZOS).convert("RGBA")
+
+
+def make_picture(font, text, variant):
+    glyph = render_glyph(font, text)
+    if variant:
+        glyph = VARIANTS[variant](glyph)
+    w, h = glyph.size
+    k = PIC_BOX / max(w, h)
+    small = resize_rgba(glyph, (max(1, round(w * k)), max(1, round(h * k))))
+    frame = Image.new("RGBA", (PIC_FRAME, PIC_FRAME), (0, 0, 0, 0))
+    ox = (PIC_FRAME - small.width) // 2
+    oy = (PIC_FRAME - small.height) // 2
+    # A soft contact shadow below and right of the picture lifts it off the face.
+    alpha = small.getchannel("A")
+    shadow = Image.new("RGBA", frame.size, (0, 0, 0, 0))
+    shadow_alpha = Image.new("L", frame.size, 0)
+    shadow_alpha.paste(alpha.point(lambda v: v * 70 // 255), (ox + 1, oy + 2))
+    shadow_alpha = shadow_alpha.filter(ImageFilter.GaussianBlur(1.4))
+    shadow.putalpha(shadow_alpha)
+    shadow = Image.composite(Image.new("RGBA", frame.size, (70, 45, 20, 255)), shadow,
+                             shadow_alpha)
+    shadow.putalpha(shadow_alpha)
+    frame.alpha_composite(shadow)
+    frame.alpha_composite(small, (ox, oy))
+    return frame
+
+
+def lerp(c0, c1, t):
+    return tuple(round(a + (b - a) * t) for a, b in zip(c0, c1))
+
+
+def vertical_gradient(size, top, bottom):
+    w, h = size
+    grad = Image.new("RGBA", size)
+    draw = ImageDraw.Draw(grad)
+    for y in range(h):
+        draw.line([(0, y), (w, y)], fill=lerp(top, bottom, y / max(1, h - 1)) + (255,))
+    return grad
+
+
+def rounded_mask(size, box, radius):
+    mask = Image.new("L", size, 0)
+    ImageDraw.Draw(mask).rounded_rectangle(box, radius=radius, fill=255)
+    return mask
+
+
+# Colours of each background: face gradient, rim, inset line, block edge (near the
+# face and at its far end), highlight.
+STYLES = {
+    "icon_ground.png": dict(face_top=(255, 252, 240), face_bottom=(244, 230, 194),
+                            rim=(178, 140, 78), inset=(226, 200, 150),
+                            edge_light=(104, 162, 62), edge_dark=(44, 96, 30),
+                            gloss=(255, 255, 255), rim_width=1.3),
+    "icon_hui.png": dict(face_top=(204, 200, 188), face_bottom=(176, 170, 156),
+                         rim=(118, 110, 96), inset=(160, 154, 140),
+                         edge_light=(104, 110, 96), edge_dark=(60, 66, 56),
+                         gloss=(224, 222, 214), rim_width=1.3),
+    "icon_over.png": dict(face_top=(255, 242, 178), face_bottom=(255, 198, 88),
+                          rim=(230, 112, 16), inset=(255, 170, 60),
+                          edge_light=(222, 130, 40), edge_dark=(150, 74, 18),
+                          gloss=(255, 252, 230), rim_width=2.6),
+}
+
+
+def make_background(style):
+    W, H = BG_W * SS, BG_H * SS
+    fx0, fy0 = FACE_X * SS, FACE_Y * SS
+    fx1, fy1 = (FACE_X + FACE_W) * SS - 1, (FACE_Y + FACE_H) * SS - 1
+    rad = FACE_RADIUS * SS
+    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+
+    # Block edge: the face swept towards the lower left, darkest at the far end.
+    steps = max(abs(EDGE_DX), abs(EDGE_DY)) * SS
+    for i in range(steps, 0, -1):
+        t = i / steps
+        dx, dy = round(EDGE_DX * SS * t), round(EDGE_DY * SS * t)
+        colour = lerp(style["edge_light"], style["edge_dark"], t) + (255,)
+        mask = rounded_mask((W, H), (fx0 + dx, fy0 + dy, fx1 + dx, fy1 + dy), rad)
+        img.paste(Image.new("RGBA", (W, H), colour), (0, 0), mask)
+    # A dark line round the whole block keeps a tile apart from the one it lies on.
+    block_alpha = img.getchannel("A")
+    ring = ImageChops.subtract(block_alpha, block_alpha.filter(ImageFilter.MinFilter(5)))
+    dark = lerp(style["edge_dark"], (0, 0, 0), 0.5) + (255,)
+    img.paste(Image.new("RGBA", (W, H), dark), (0, 0), ring.point(lambda v: v * 200 // 255))
+
+    # Face with its rim.
+    rim_w = round(style["rim_width"] * SS)
+    face_mask = rounded_mask((W, H), (fx0, fy0, fx1, fy1), rad)
+    img.paste(Image.new("RGBA", (W, H), style["rim"] + (255,)), (0, 0), face_mask)
+    inner_box = (fx0 + rim_w, fy0 + rim_w, fx1 - rim_w, fy1 - rim_w)
+    inner_mask = rounded_mask((W, H), inner_box, rad - rim_w)
+    grad = vertical_gradient((W, H), style["face_top"], style["face_bottom"])
+    img.paste(grad, (0, 0), inner_mask)
+
+    # Bevel: a light band along the top and left of the face, a soft shade at the
+    # bottom and right, so the face looks slightly domed.
+    bevel = 3 * SS
+    lit = ImageChops.subtract(inner_mask, rounded_mask(
+        (W, H), (inner_box[0] + bevel, inner_box[1] + bevel, inner_box[2] + bevel // 2,
+                 inner_box[3] + bevel // 2), rad - rim_w))
+    lit = ImageChops.multiply(lit, inner_mask).filter(ImageFilter.GaussianBlur(SS))
+    img.paste(Image.new("RGBA", (W, H), style["gloss"] + (255,)), (0, 0),
+              lit.point(lambda v: v * 190 // 255))
+    shade = ImageChops.subtract(inner_mask, rounded_mask(
+        (W, H), (inner_box[0] - bevel // 2, inner_box[1] - bevel // 2,
+                 inner_box[2] - bevel, inner_box[3] - bevel), rad - rim_w))
+    shade = ImageChops.multiply(shade, inner_mask).filter(ImageFilter.GaussianBlur(SS))
+    img.paste(Image.new("RGBA", (W, H), lerp(style["face_bottom"], (90, 60, 20), 0.35) +
+                        (255,)), (0, 0), shade.point(lambda v: v * 120 // 255))
+
+    # Inset line, as on a carved tile face.
+    inset = 5 * SS
+    line = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(line).rounded_rectangle(
+        (fx0 + inset, fy0 + inset, fx1 - inset, fy1 - inset), radius=rad - inset // 2,
+        outline=255, width=SS)
+    img.paste(Image.new("RGBA", (W, H), style["inset"] + (255,)), (0, 0),
+              line.point(lambda v: v * 150 // 255))
+    return resize_rgba(img, (BG_W, BG_H))
+
+
+def pack(frames, sheet_w, pad):
+    """Shelf packing in the given order; returns {name: (x, y, w, h)} and the height."""
+    placed = {}
+    x = y = shelf = 0
+    for name, img in frames:
+        w, h = img.size
+        if x + w > sheet_w:
+            x, y, shelf = 0, y + shelf + pad, 0
+        placed[name] = (x, y, w, h)
+        x += w + pad
+        shelf = max(shelf, h)
+    return placed, y + shelf
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--font", default=DEFAULT_FONT)
+    parser.add_argument("--out", default=os.path.join(REPO, "assets", "gameui"))
+    args = parser.parse_args()
+    if not os.path.isfile(args.font):
+        sys.exit("make_tile_atlas: font not found: %s (apt-get install "
+                 "fonts-noto-color-emoji)" % args.font)
+    font = ImageFont.truetype(args.font, GLYPH_SIZE)
+
+    frames = [("icon_%02d.png" % i, make_picture(font, *PICTURES[i]))
+              for i in sorted(PICTURES)]
+    frames += [(name, make_background(style)) for name, style in STYLES.items()]
+
+    sheet_w, pad = 512, 2
+    placed, height = pack(frames, sheet_w, pad)
+    sheet_h = 1
+    while sheet_h < height:
+        sheet_h *= 2
+    sheet = Image.new("RGBA", (sheet_w, sheet_h), (0, 0, 0, 0))
+    for name, img in frames:
+        x, y, _, _ = placed[name]
+        sheet.paste(img, (x, y))
+
+    os.makedirs(args.out, exist_ok=True)
+    sheet.save(os.path.join(args.out, "iconList.png"), optimize=True)
+    atlas = {
+        "format": "orchard-atlas-1",
+        "texture": "iconList.png",
+        "frames": {name: {"x": x, "y": y, "width": w, "height": h}
+                   for name, (x, y, w, h) in placed.items()},
+    }
+    for name, (x, y, w, h) in placed.items():
+        assert x >= 0 and y >= 0 and x + w <= sheet_w and y + h <= sheet_h, name
+    # One frame a line keeps the file readable and its diffs small.
+    lines = ['    "%s": %s' % (name, json.dumps(rect))
+             for name, rect in sorted(atlas["frames"].items())]
+    with open(os.path.join(args.out, "iconList.plist"), "w", encoding="utf-8") as out:
+        out.write('{\n  "format": "%s",\n  "texture": "%s",\n  "frames": {\n%s\n  }\n}\n'
+                  % (atlas["format"], atlas["texture"], ",\n".join(lines)))
+    json.loads(open(os.path.join(args.out, "iconList.plist"), encoding="utf-8").read())
+    print("make_tile_atlas: %d frames on a %dx%d sheet in %s" %
+          (len(placed), sheet_w, sheet_h, args.out))
+
+
+if __name__ == "__main__":
+    main()
