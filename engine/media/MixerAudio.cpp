@@ -384,6 +384,11 @@ void MixerAudio::stopEffect(int id) {
 }
 
 void MixerAudio::pauseAllEffects() {
+    // SDL_mixer marks a paused channel with the tick count, so a pause in a millisecond
+    // whose count reads 0 (just after SDL starts) would be lost.
+    if (SDL_GetTicks() == 0) {
+        SDL_Delay(1);
+    }
     Mix_Pause(-1);
 }
 
