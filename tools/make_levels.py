@@ -108,16 +108,8 @@ def op_checker(layer):
     return {t for t in layer if (t[0] // 2 + t[1] // 2) % 2 == 0}
 
 
-def op_rows_alt(layer):
-    return {t for t in layer if (t[1] // 2) % 2 == 0}
-
-
-def op_cols_alt(layer):
-    return {t for t in layer if (t[0] // 2) % 2 == 0}
-
-
 OPS = {"E": op_erode, "H": op_erode_x, "V": op_erode_y, "X": op_brick_x, "Y": op_brick_y,
-       "C": op_copy, "K": op_checker, "R": op_rows_alt, "P": op_cols_alt}
+       "C": op_copy, "K": op_checker}
 
 
 def stack(base, ops, masks=None):
@@ -191,13 +183,6 @@ def shape_cross(cols, rows, arm_w, arm_h=None):
             if x0 <= k < x0 + arm_w or y0 <= r < y0 + arm_h}
 
 
-def shape_saltire(cols, rows, width=1.0):
-    cx, cy = centred(cols, rows)
-    sx = (cols - 1) / max(1.0, rows - 1)
-    return {(k, r) for k, r in grid(cols, rows)
-            if min(abs((k - cx) - (r - cy) * sx), abs((k - cx) + (r - cy) * sx)) <= width}
-
-
 def shape_octagon(cols, rows, cut):
     return {(k, r) for k, r in grid(cols, rows)
             if min(k, cols - 1 - k) + min(r, rows - 1 - r) >= cut}
@@ -207,28 +192,6 @@ def shape_hourglass(cols, rows):
     cx, cy = centred(cols, rows)
     return {(k, r) for k, r in grid(cols, rows)
             if abs(k - cx) <= 0.5 + abs(r - cy) * (cols - 1) / max(1.0, rows - 1)}
-
-
-def shape_heart(cols, rows):
-    cx = (cols - 1) / 2.0
-    out = set()
-    for k, r in grid(cols, rows):
-        x = (k - cx) / (cols / 2.0) * 1.25
-        y = (r + 0.5) / rows * 2.5 - 1.25
-        if (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0.02:
-            out.add((k, r))
-    return out
-
-
-def mirror_fill(half_rows, cols):
-    """Text rows of the left half (centre column included when cols is odd) mirrored
-    into whole rows: keeps hand-drawn figures exactly symmetric."""
-    out = []
-    for line in half_rows:
-        left = line[: (cols + 1) // 2]
-        right = left[: cols // 2][::-1].translate(str.maketrans("<>", "><"))
-        out.append(left + right)
-    return out
 
 
 def honeycomb(widths, shift_first=False):
@@ -525,35 +488,12 @@ def art(text):
     return parse_art([line.strip() for line in text.strip().splitlines()])
 
 
-def layered_art(*texts):
-    return [art(t) for t in texts]
-
-
-def flat(tiles, **kw):
-    return Layout([tiles], **kw)
-
-
 def tower(base, ops, masks=None, **kw):
     return Layout(stack(base, ops, masks), **kw)
 
 
 def no_z(tiles, **kw):
     return Layout([tiles], no_z=True, **kw)
-
-
-def middle(cols, rows, w, h):
-    """A w x h block of cells in the middle of a cols x rows grid."""
-    x0, y0 = (cols - w) // 2, (rows - h) // 2
-    return {(2 * k, 2 * r) for k in range(x0, x0 + w) for r in range(y0, y0 + h)}
-
-
-def corners(cols, rows, w, h):
-    """Four w x h blocks in the corners of a cols x rows grid."""
-    out = set()
-    for x0 in (0, cols - w):
-        for y0 in (0, rows - h):
-            out |= {(2 * k, 2 * r) for k in range(x0, x0 + w) for r in range(y0, y0 + h)}
-    return out
 
 
 # Figures drawn as text, top row first: "#" a tile on the grid, ">" "<" a tile half a
@@ -1212,7 +1152,6 @@ def render_board(doc, name, atlas, width=720, height=1280, tall=False, seed=1):
             back = atlas.frames[bg].copy()
             picture = atlas.frames[pic]
             if bg == "icon_hui.png":
-                picture = Image.eval(picture, lambda v: v)  # copy
                 r, g, b, a = picture.split()
                 dim = lambda v: v * 166 // 255
                 picture = Image.merge("RGBA", (r.point(dim), g.point(dim), b.point(dim), a))
