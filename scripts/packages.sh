@@ -12,12 +12,8 @@ ORCHARD_TEST_PACKAGES=(
   openjdk-17-jdk-headless
   xvfb xauth
 )
-# Tools that regenerate committed content (tools/make_sounds.py); the build does not need them.
+# Tools that regenerate the committed content (tools/make_sounds.py, make_tile_atlas.py,
+# make_levels.py); the build and the tests never run them.
 ORCHARD_CONTENT_PACKAGES=(
-  sox libsox-fmt-mp3 lame
-)
-# Only for regenerating the committed content with tools/make_tile_atlas.py and
-# tools/make_levels.py; the build never runs them.
-ORCHARD_CONTENT_PACKAGES=(
-  python3 python3-pil fonts-noto-color-emoji
+  sox libsox-fmt-mp3 lame python3 python3-pil fonts-noto-color-emoji
 )
