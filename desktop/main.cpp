@@ -1,6 +1,16 @@
 #include <cstdio>
 
-int main() {
-    std::puts("Orchard Tiles");
+#include "desktop/CommandLine.h"
+
+int main(int argc, char* argv[]) {
+    const auto parsed = desktop::parseCommandLine(argc, argv);
+    if (!parsed.options) {
+        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), desktop::usage(argv[0]).c_str());
+        return 2;
+    }
+    if (parsed.options->help) {
+        std::fputs(desktop::usage(argv[0]).c_str(), stdout);
+        return 0;
+    }
     return 0;
 }

@@ -1,0 +1,101 @@
+#include "desktop/CommandLine.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace desktop {
+namespace {
+
+bool parseInt(std::string_view text, int& value) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+// "1080x2340", both sides from 1 to 16384 pixels.
+bool parseFrame(std::string_view text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    return parseInt(text.substr(0, x), width) && parseInt(text.substr(x + 1), height) &&
+           width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
+}
+
+}  // namespace
+
+ParseResult parseCommandLine(int argc, const char* const argv[]) {
+    Options options;
+    auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--offscreen") {
+            options.offscreen = true;
+        } else if (arg == "--screen") {
+            auto v = value();
+            if (!v || !parseFrame(*v, options.frameWidth, options.frameHeight)) {
+                return fail("--screen needs a frame size like 1080x2340");
+            }
+            options.frameGiven = true;
+        } else if (arg == "--lang") {
+            auto v = value();
+            if (!v || (*v != "en" && *v != "zh")) {
+                return fail("--lang needs en or zh");
+            }
+            options.language = std::string(*v);
+        } else if (arg == "--data-dir") {
+            auto v = value();
+            if (!v || v->empty()) {
+                return fail("--data-dir needs a folder");
+            }
+            options.dataDir = std::string(*v);
+        } else if (arg == "--assets") {
+            auto v = value();
+            if (!v || v->empty()) {
+                return fail("--assets needs a folder");
+            }
+            options.assetDir = std::string(*v);
+        } else if (arg == "--frames") {
+            auto v = value();
+            if (!v || !parseInt(*v, options.frames) || options.frames < 0) {
+                return fail("--frames needs a number of frames, 0 or more");
+            }
+        } else if (arg == "--screenshot") {
+            auto v = value();
+            if (!v || v->empty()) {
+                return fail("--screenshot needs a PNG file name");
+            }
+            options.screenshot = std::string(*v);
+        } else {
+            return fail("unknown option " + std::string(arg));
+        }
+    }
+    return ParseResult{options, {}};
+}
+
+std::string usage(const std::string& program) {
+    return "Usage: " + program +
+           " [options]\n"
+           "Plays Orchard Tiles in a window.\n\n"
+           "  --screen WxH        emulate a phone frame of W x H pixels (e.g. 1080x2340)\n"
+           "  --lang en|zh        the host's language (default: from the locale)\n"
+           "  --data-dir DIR      where the player's progress is kept\n"
+           "                      (default: $XDG_DATA_HOME/orchard-tiles)\n"
+           "  --assets DIR        the game's content folder (default: the shipped one)\n"
+           "  --offscreen         draw without a window (automation)\n"
+           "  --frames N          run N frames, then exit\n"
+           "  --screenshot FILE   save the last frame as a PNG file on exit\n"
+           "  --help              show this text\n\n"
+           "Mouse or touch is the finger; Escape is back, Backspace and Return are the\n"
+           "backspace and return keys.\n";
+}
+
+}  // namespace desktop

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/CommandLine.h"
+
+namespace {
+
+desktop::ParseResult parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "orchard-tiles");
+    std::vector<const char*> argv;
+    for (const auto& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    return desktop::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLineTest, AutomationOptions) {
+    const auto result = parse({"--offscreen", "--frames", "120", "--screenshot", "out.png",
+                               "--screen", "1080x2340", "--lang", "zh", "--data-dir", "save"});
+    ASSERT_TRUE(result.options) << result.error;
+    const desktop::Options& o = *result.options;
+    EXPECT_TRUE(o.offscreen);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.screenshot, "out.png");
+    EXPECT_EQ(o.frameWidth, 1080);
+    EXPECT_EQ(o.frameHeight, 2340);
+    EXPECT_TRUE(o.frameGiven);
+    EXPECT_EQ(o.language, "zh");
+    EXPECT_EQ(o.dataDir, "save");
+}
+
+TEST(CommandLineTest, DefaultsWithoutOptions) {
+    const auto result = parse({});
+    ASSERT_TRUE(result.options);
+    EXPECT_FALSE(result.options->offscreen);
+    EXPECT_EQ(result.options->frames, -1);
+    EXPECT_FALSE(result.options->frameGiven);
+    EXPECT_TRUE(result.options->language.empty());
+}
+
+TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--screen"},
+        {"--screen", "1080"},
+        {"--screen", "0x100"},
+        {"--screen", "axb"},
+        {"--screen", "99999x10"},
+        {"--frames", "-3"},
+        {"--frames", "ten"},
+        {"--lang", "fr"},
+        {"--screenshot"},
+        {"--data-dir", ""},
+        {"--bogus"},
+    };
+    for (const auto& args : cases) {
+        const auto result = parse(args);
+        EXPECT_FALSE(result.options) << args.front();
+        EXPECT_FALSE(result.error.empty()) << args.front();
+    }
+}
+
+TEST(CommandLineTest, UsageNamesEveryOption) {
+    const std::string text = desktop::usage("orchard-tiles");
+    for (const char* option : {"--screen", "--lang", "--data-dir", "--offscreen", "--frames",
+                               "--screenshot", "--help"}) {
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
