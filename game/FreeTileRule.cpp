@@ -63,46 +63,36 @@ bool GameBoard::checkCanTouch(GridPoint point) const {
     if (node.imgid == 0) {
         return false;
     }
-    if (node.type < 1 || node.type > 5) {
+    const int stackedRow = static_cast<int>(point.y);
+    return tileIsFree(node.type, static_cast<int>(point.x), stackedRow % mapRows,
+                      stackedRow / mapRows);
+}
+
+// The cover test comes first: most tiles of a stack are covered, and it settles them.
+bool GameBoard::tileIsFree(int code, int column, int row, int layer) const {
+    if (code < 1 || code > 5) {
         return true;  // a tile without footprint blocks nothing and is never blocked
     }
-    const int column = static_cast<int>(point.x);
-    const int stackedRow = static_cast<int>(point.y);
-    const int layer = stackedRow / mapRows;
-    const int row = stackedRow % mapRows;
-    const CodeProbes& probes = kProbes[static_cast<std::size_t>(node.type)];
-
-    const auto open = [&](const std::array<QuarterCell, 2>& side) {
-        return std::none_of(side.begin(), side.end(), [&](QuarterCell cell) {
-            return occupied(layer, 2 * row + cell.subRow, 2 * column + cell.subCol);
-        });
-    };
-    const bool covered = std::any_of(
-        probes.above.begin(), probes.above.begin() + probes.aboveCount, [&](QuarterCell cell) {
-            return occupied(layer + 1, 2 * row + cell.subRow, 2 * column + cell.subCol);
-        });
-
-    switch (probes.edge) {
-        case EdgeRule::ColumnZeroFree:
-            if (column == 0) {
-                return true;
-            }
-            break;
-        case EdgeRule::ColumnZeroAboveOnly:
-            if (column == 0) {
-                return !covered;
-            }
-            break;
-        case EdgeRule::RowZeroAboveOnly:
-            if (row == 0) {
-                return !covered;
-            }
-            break;
-        case EdgeRule::None:
-            break;
+    const CodeProbes& probes = kProbes[static_cast<std::size_t>(code)];
+    if (probes.edge == EdgeRule::ColumnZeroFree && column == 0) {
+        return true;
     }
-    const bool blocked = !open(probes.left) && !open(probes.right);
-    return !blocked && !covered;
+    const int subRow = 2 * row;
+    const int subCol = 2 * column;
+    for (int i = 0; i < probes.aboveCount; ++i) {
+        if (occupied(layer + 1, subRow + probes.above[i].subRow, subCol + probes.above[i].subCol)) {
+            return false;
+        }
+    }
+    if ((probes.edge == EdgeRule::ColumnZeroAboveOnly && column == 0) ||
+        (probes.edge == EdgeRule::RowZeroAboveOnly && row == 0)) {
+        return true;
+    }
+    const auto open = [&](const std::array<QuarterCell, 2>& side) {
+        return !occupied(layer, subRow + side[0].subRow, subCol + side[0].subCol) &&
+               !occupied(layer, subRow + side[1].subRow, subCol + side[1].subCol);
+    };
+    return open(probes.left) || open(probes.right);
 }
 
 bool GameBoard::canClearTwo(GridPoint first, GridPoint second) const {
@@ -138,21 +128,27 @@ GridPoint GameBoard::checkLink() const {
     lowest.fill(-1);
     secondLowest.fill(-1);
     const int cells = cellCount();
+    int column = 0;
+    int row = 0;
+    int layer = 0;
     for (int i = 0; i < cells; ++i) {
-        const int picture = mapNodes[i]->imgid;
-        if (picture == 0) {
-            continue;
+        const MapNode& node = *mapNodes[i];
+        const int picture = node.imgid;
+        if (picture != 0) {
+            if (picture < 0 || picture > kPictureIds) {
+                return checkLinkByPairs();  // never dealt; keep the rule exact anyway
+            }
+            if (secondLowest[picture] < 0 && tileIsFree(node.type, column, row, layer)) {
+                (lowest[picture] < 0 ? lowest[picture] : secondLowest[picture]) = i;
+            }
         }
-        if (picture < 0 || picture > kPictureIds) {
-            return checkLinkByPairs();  // never dealt; keep the rule exact anyway
+        if (++column == mapCols) {
+            column = 0;
+            if (++row == mapRows) {
+                row = 0;
+                ++layer;
+            }
         }
-        if (secondLowest[picture] >= 0) {
-            continue;
-        }
-        if (!checkCanTouch(PointFromIndex(i))) {
-            continue;
-        }
-        (lowest[picture] < 0 ? lowest[picture] : secondLowest[picture]) = i;
     }
     int best = -1;
     for (int picture = 1; picture <= kPictureIds; ++picture) {

@@ -122,6 +122,8 @@ public:
 private:
     // coverGrid entry, open (false) outside the grid.
     bool occupied(int layer, int subRow, int subCol) const;
+    // The free test of a tile, by code and place.
+    bool tileIsFree(int code, int column, int row, int layer) const;
     void markFootprint(int code, int column, int row, int layer, int value);
     void clearBoard();
 };
