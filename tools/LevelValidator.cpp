@@ -224,7 +224,9 @@ FolderReport validateFolder(const std::filesystem::path& folder) {
     std::sort(catalogues.begin(), catalogues.end());
 
     std::set<std::string> playable;
-    for (const auto& [name, path] : layoutFiles) {
+    for (const auto& entry : layoutFiles) {
+        const std::string& name = entry.first;
+        const std::filesystem::path& path = entry.second;
         ++report.layouts;
         std::string text;
         if (!readFile(path, text)) {
