@@ -57,13 +57,16 @@ Vec2 cubicBezier(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
     return p0 * (u * u * u) + p1 * (3.0f * u * u * t) + p2 * (3.0f * u * t * t) + p3 * (t * t * t);
 }
 
-// Relative moves write only their own change of position, so that two at once, or a
-// position set from outside meanwhile, add up instead of the last writer winning.
-void moveStacked(Node& node, Vec2 wanted, Vec2& previous) {
+// Relative moves follow a change of position made by anyone else (another relative move
+// running at once, a position set from outside) by shifting their own start, so such
+// changes add up instead of the last writer winning.
+void moveStacked(Node& node, Vec2& start, Vec2 offset, Vec2& previous) {
     const Vec2 current = node.getPosition();
-    const Vec2 next = current == previous ? wanted : current + (wanted - previous);
-    node.setPosition(next);
-    previous = next;
+    if (current != previous) {
+        start += current - previous;
+    }
+    previous = start + offset;
+    node.setPosition(previous);
 }
 
 }  // namespace
@@ -124,7 +127,7 @@ void MoveBy::startWithTarget(Node* target) {
 
 void MoveBy::update(float t) {
     if (target_ != nullptr) {
-        moveStacked(*target_, start_ + delta_ * t, previous_);
+        moveStacked(*target_, start_, delta_ * t, previous_);
     }
 }
 
@@ -158,7 +161,7 @@ void BezierBy::update(float t) {
     }
     const Vec2 offset =
         cubicBezier({}, config_.controlPoint1, config_.controlPoint2, config_.endPosition, t);
-    moveStacked(*target_, start_ + offset, previous_);
+    moveStacked(*target_, start_, offset, previous_);
 }
 
 BezierTo::BezierTo() : FiniteTimeAction(0.0f) {}
