@@ -233,9 +233,8 @@ FolderReport validateFolder(const std::filesystem::path& folder) {
             report.failures.push_back(name + ".json: cannot be read");
             continue;
         }
-        const std::optional<MapLayout> layout = loadCapturing(
-            [&, &layoutName = name] { return parseMapLayout(layoutName + ".json", text); },
-            report.failures);
+        const std::optional<MapLayout> layout =
+            loadCapturing([&] { return parseMapLayout(name + ".json", text); }, report.failures);
         if (!layout) {
             continue;
         }
