@@ -1,0 +1,176 @@
+#include "engine/draw/Image.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace engine {
+namespace {
+
+constexpr int kMaxSide = 16384;
+constexpr int kJpegQuality = 90;
+
+void initImageLibrary() {
+    static std::once_flag once;
+    // Without the loaders registered, IMG_Load still reads PNG and JPEG through its
+    // built-in fall-backs, so a failure here is not fatal.
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+Color4B straightColour(Color4B c) {
+    if (c.a == 0 || c.a == 255) {
+        return c;
+    }
+    auto straight = [&](std::uint8_t v) {
+        return static_cast<std::uint8_t>(std::min(255, (v * 255 + c.a / 2) / c.a));
+    };
+    return {straight(c.r), straight(c.g), straight(c.b), c.a};
+}
+
+std::uint32_t* row(SDL_Surface* surface, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
+}
+
+}  // namespace
+
+Color4B Image::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return {0, 0, 0, 0};
+    }
+    return unpackArgb(argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)]);
+}
+
+SurfacePtr createSurface(int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+        return nullptr;
+    }
+    SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (surface) {
+        SDL_FillRect(surface.get(), nullptr, 0);
+    }
+    return surface;
+}
+
+SurfacePtr convertToArgb(SDL_Surface* surface) {
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    return SurfacePtr(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+SurfacePtr decodeImage(const unsigned char* data, std::size_t size, std::string& error) {
+    initImageLibrary();
+    if (data == nullptr || size == 0) {
+        error = "the file is empty";
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (stream == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SurfacePtr decoded(IMG_Load_RW(stream, 1));
+    if (!decoded) {
+        error = std::string("not a readable PNG or JPEG picture (") + IMG_GetError() + ")";
+        return nullptr;
+    }
+    if (decoded->w < 1 || decoded->h < 1 || decoded->w > kMaxSide || decoded->h > kMaxSide) {
+        error = "the picture is " + std::to_string(decoded->w) + " x " +
+                std::to_string(decoded->h) + " pixels, outside 1.." + std::to_string(kMaxSide);
+        return nullptr;
+    }
+    SurfacePtr argb = convertToArgb(decoded.get());
+    if (!argb) {
+        error = std::string("cannot convert the picture (") + SDL_GetError() + ")";
+    }
+    return argb;
+}
+
+bool saveSurface(SDL_Surface* surface, const std::string& path, ImageFormat format, bool withAlpha,
+                 AlphaKind kind, std::string& error) {
+    initImageLibrary();
+    SurfacePtr copy = convertToArgb(surface);
+    if (!copy) {
+        error = "nothing to save";
+        return false;
+    }
+    const bool keepAlpha = withAlpha && format == ImageFormat::PNG;
+    for (int y = 0; y < copy->h; ++y) {
+        std::uint32_t* pixels = row(copy.get(), y);
+        for (int x = 0; x < copy->w; ++x) {
+            Color4B c = unpackArgb(pixels[x]);
+            if (keepAlpha && kind == AlphaKind::Premultiplied) {
+                c = straightColour(c);
+            }
+            if (!keepAlpha) {
+                // Premultiplied colours are already the picture over black; straight
+                // ones are put over black here so both read the same without alpha.
+                if (kind == AlphaKind::Straight) {
+                    c = {static_cast<std::uint8_t>(c.r * c.a / 255),
+                         static_cast<std::uint8_t>(c.g * c.a / 255),
+                         static_cast<std::uint8_t>(c.b * c.a / 255), 255};
+                }
+                c.a = 255;
+            }
+            pixels[x] = packArgb(c);
+        }
+    }
+    int result = 0;
+    if (format == ImageFormat::PNG) {
+        if (keepAlpha) {
+            result = IMG_SavePNG(copy.get(), path.c_str());
+        } else {
+            SurfacePtr rgb(SDL_ConvertSurfaceFormat(copy.get(), SDL_PIXELFORMAT_RGB24, 0));
+            result = rgb ? IMG_SavePNG(rgb.get(), path.c_str()) : -1;
+        }
+    } else {
+        result = IMG_SaveJPG(copy.get(), path.c_str(), kJpegQuality);
+    }
+    if (result != 0) {
+        error = IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+Image readSurface(SDL_Surface* surface) {
+    Image image;
+    SurfacePtr copy = convertToArgb(surface);
+    if (!copy) {
+        return image;
+    }
+    image.width = copy->w;
+    image.height = copy->h;
+    image.argb.resize(static_cast<std::size_t>(copy->w) * static_cast<std::size_t>(copy->h));
+    for (int y = 0; y < copy->h; ++y) {
+        std::copy_n(row(copy.get(), y), copy->w,
+                    image.argb.begin() + static_cast<std::ptrdiff_t>(y) * copy->w);
+    }
+    return image;
+}
+
+void unpremultiply(SDL_Surface* surface) {
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return;
+    }
+    for (int y = 0; y < surface->h; ++y) {
+        std::uint32_t* pixels = row(surface, y);
+        for (int x = 0; x < surface->w; ++x) {
+            pixels[x] = packArgb(straightColour(unpackArgb(pixels[x])));
+        }
+    }
+}
+
+Color4B surfacePixel(SDL_Surface* surface, int x, int y) {
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || x < 0 ||
+        y < 0 || x >= surface->w || y >= surface->h) {
+        return {0, 0, 0, 0};
+    }
+    return unpackArgb(row(surface, y)[x]);
+}
+
+}  // namespace engine

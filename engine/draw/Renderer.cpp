@@ -1,0 +1,449 @@
+#include "engine/draw/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/draw/PixelOps.h"
+#include "engine/draw/Texture.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kTag = "draw";
+// Below this much drift over the whole box a transform counts as axis-aligned.
+constexpr float kAlignedTolerancePixels = 0.01f;
+constexpr int kMaxPreparedSide = 4096;
+
+bool isWhiteOpaque(Color4B c) {
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
+SDL_Color toSdl(Color4B c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+// The source rectangle in whole pixels, cut to the texture; empty when nothing is left.
+SDL_Rect sourcePixels(const Rect& source, int textureWidth, int textureHeight) {
+    const int x0 = std::clamp(static_cast<int>(std::lround(source.minX())), 0, textureWidth);
+    const int y0 = std::clamp(static_cast<int>(std::lround(source.minY())), 0, textureHeight);
+    const int x1 = std::clamp(static_cast<int>(std::lround(source.maxX())), 0, textureWidth);
+    const int y1 = std::clamp(static_cast<int>(std::lround(source.maxY())), 0, textureHeight);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+std::size_t Renderer::PreparedKeyHash::operator()(const PreparedKey& key) const {
+    std::size_t h = std::hash<std::uint64_t>()(key.texture);
+    auto mix = [&h](std::uint64_t v) {
+        h ^= std::hash<std::uint64_t>()(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    };
+    mix(key.version);
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.x)) << 32) |
+        static_cast<std::uint32_t>(key.y));
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.w)) << 32) |
+        static_cast<std::uint32_t>(key.h));
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.width)) << 32) |
+        static_cast<std::uint32_t>(key.height));
+    mix(key.tint);
+    return h;
+}
+
+std::unique_ptr<Renderer> Renderer::createOffscreen(int widthPixels, int heightPixels) {
+    SurfacePtr surface = createSurface(widthPixels, heightPixels);
+    if (!surface) {
+        log(LogLevel::Error, kTag,
+            "cannot make an offscreen target of " + std::to_string(widthPixels) + " x " +
+                std::to_string(heightPixels) + " pixels");
+        return nullptr;
+    }
+    auto renderer = std::make_unique<Renderer>(ConstructionKey{});
+    renderer->surface_ = std::move(surface);
+    renderer->renderer_.reset(SDL_CreateSoftwareRenderer(renderer->surface_.get()));
+    if (!renderer->renderer_) {
+        log(LogLevel::Error, kTag,
+            std::string("cannot make a software renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    return renderer->finishSetUp() ? std::move(renderer) : nullptr;
+}
+
+std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool preferAccelerated,
+                                                    bool vsync) {
+    if (window == nullptr) {
+        log(LogLevel::Error, kTag, "no window to draw into");
+        return nullptr;
+    }
+    auto renderer = std::make_unique<Renderer>(ConstructionKey{});
+    renderer->window_ = window;
+    const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (preferAccelerated) {
+        renderer->renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync));
+    }
+    if (!renderer->renderer_) {
+        renderer->renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!renderer->renderer_) {
+        log(LogLevel::Error, kTag,
+            std::string("cannot make a renderer for the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    return renderer->finishSetUp() ? std::move(renderer) : nullptr;
+}
+
+bool Renderer::finishSetUp() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) {
+        log(LogLevel::Error, kTag, std::string("cannot query the renderer: ") + SDL_GetError());
+        return false;
+    }
+    accelerated_ =
+        (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::string_view(info.name) != "software";
+    cacheEnabled_ = !accelerated_;
+    SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+    SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
+    return true;
+}
+
+Renderer::~Renderer() {
+    // Textures first: they belong to the SDL renderer, which belongs to the surface.
+    preparedIndex_.clear();
+    preparedOrder_.clear();
+    uploads_.clear();
+}
+
+std::string Renderer::getBackendName() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "";
+}
+
+int Renderer::getPixelsWide() const {
+    return outputWidth_;
+}
+
+int Renderer::getPixelsHigh() const {
+    return outputHeight_;
+}
+
+void Renderer::setPixelsPerUnit(float pixelsPerUnit) {
+    if (pixelsPerUnit > 0.0f && std::isfinite(pixelsPerUnit)) {
+        fixedPixelsPerUnit_ = pixelsPerUnit;
+    }
+}
+
+void Renderer::setDrawCacheEnabled(bool enabled) {
+    cacheEnabled_ = enabled;
+    if (!enabled) {
+        clearDrawCache();
+    }
+}
+
+void Renderer::setDrawCacheBudget(std::size_t bytes) {
+    cacheBudget_ = bytes;
+    evictPrepared();
+}
+
+DrawCacheStats Renderer::getDrawCacheStats() const {
+    return {preparedOrder_.size(), preparedBytes_, hits_, misses_};
+}
+
+void Renderer::clearDrawCache() {
+    preparedIndex_.clear();
+    preparedOrder_.clear();
+    preparedBytes_ = 0;
+}
+
+Canvas& Renderer::beginFrame() {
+    dropDeadTextures();
+    SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
+    float sx = fixedPixelsPerUnit_;
+    float sy = fixedPixelsPerUnit_;
+    if (fixedPixelsPerUnit_ <= 0.0f) {
+        const Size scene = director().screen().getWinSize();
+        sx = static_cast<float>(outputWidth_) / std::max(1.0f, scene.width);
+        sy = static_cast<float>(outputHeight_) / std::max(1.0f, scene.height);
+    }
+    unitsToPixels_ = {sx, 0.0f, 0.0f, -sy, 0.0f, static_cast<float>(outputHeight_)};
+    if (clearOnBegin_) {
+        SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
+                               clearColor_.a);
+        SDL_RenderClear(renderer_.get());
+    }
+    inFrame_ = true;
+    return *this;
+}
+
+void Renderer::endFrame() {
+    if (!inFrame_) {
+        return;
+    }
+    inFrame_ = false;
+    SDL_RenderFlush(renderer_.get());
+    if (window_ == nullptr) {
+        return;
+    }
+    if (keepLastFrame_) {
+        lastFrame_.width = outputWidth_;
+        lastFrame_.height = outputHeight_;
+        lastFrame_.argb.assign(static_cast<std::size_t>(outputWidth_) * outputHeight_, 0);
+        if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                 lastFrame_.argb.data(), outputWidth_ * 4) != 0) {
+            lastFrame_ = {};
+        }
+    }
+    SDL_RenderPresent(renderer_.get());
+}
+
+Image Renderer::readPixels() {
+    if (surface_) {
+        SDL_RenderFlush(renderer_.get());
+        return readSurface(surface_.get());
+    }
+    return lastFrame_;
+}
+
+bool Renderer::saveLastFrame(const std::string& path, ImageFormat format) {
+    SurfacePtr copy;
+    if (surface_) {
+        SDL_RenderFlush(renderer_.get());
+        copy = convertToArgb(surface_.get());
+    } else if (!lastFrame_.empty()) {
+        copy = createSurface(lastFrame_.width, lastFrame_.height);
+        if (copy) {
+            for (int y = 0; y < copy->h; ++y) {
+                std::copy_n(
+                    lastFrame_.argb.begin() + static_cast<std::ptrdiff_t>(y) * copy->w, copy->w,
+                    reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(copy->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * copy->pitch));
+            }
+        }
+    }
+    std::string error = "no frame has been kept";
+    if (!copy || !saveSurface(copy.get(), path, format, true, AlphaKind::Premultiplied, error)) {
+        log(LogLevel::Error, kTag, "frame not saved to \"" + path + "\": " + error);
+        return false;
+    }
+    return true;
+}
+
+void Renderer::dropDeadTextures() {
+    std::erase_if(uploads_, [](const auto& entry) { return entry.second.alive.expired(); });
+    for (auto it = preparedOrder_.begin(); it != preparedOrder_.end();) {
+        if (it->alive.expired()) {
+            preparedBytes_ -= it->bytes;
+            preparedIndex_.erase(it->key);
+            it = preparedOrder_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* Renderer::upload(const Texture& texture) {
+    SDL_Surface* pixels = texture.getSurface();
+    if (pixels == nullptr) {
+        return nullptr;
+    }
+    Upload& entry = uploads_[texture.getId()];
+    if (entry.texture && entry.version == texture.getVersion()) {
+        return entry.texture.get();
+    }
+    if (entry.texture && entry.width == pixels->w && entry.height == pixels->h &&
+        SDL_UpdateTexture(entry.texture.get(), nullptr, pixels->pixels, pixels->pitch) == 0) {
+        entry.version = texture.getVersion();
+        return entry.texture.get();
+    }
+    entry.texture.reset(SDL_CreateTextureFromSurface(renderer_.get(), pixels));
+    if (!entry.texture) {
+        log(LogLevel::Error, kTag,
+            "cannot upload picture \"" + texture.getPath() + "\": " + SDL_GetError());
+        uploads_.erase(texture.getId());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+    if (accelerated_) {
+        SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
+    }
+    entry.alive = texture.lifeToken();
+    entry.version = texture.getVersion();
+    entry.width = pixels->w;
+    entry.height = pixels->h;
+    return entry.texture.get();
+}
+
+SDL_Texture* Renderer::prepared(const Texture& texture, const SDL_Rect& source, int width,
+                                int height, Color4B tint) {
+    const PreparedKey key{
+        texture.getId(), texture.getVersion(), source.x, source.y, source.w, source.h, width,
+        height,          packArgb(tint)};
+    if (auto found = preparedIndex_.find(key); found != preparedIndex_.end()) {
+        ++hits_;
+        preparedOrder_.splice(preparedOrder_.begin(), preparedOrder_, found->second);
+        return found->second->texture.get();
+    }
+    ++misses_;
+    SurfacePtr pixels = scaleAndTint(texture.getSurface(), source, width, height, tint);
+    if (!pixels) {
+        return nullptr;
+    }
+    SdlTexturePtr made(SDL_CreateTextureFromSurface(renderer_.get(), pixels.get()));
+    if (!made) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    preparedOrder_.push_front({key, texture.lifeToken(), std::move(made), bytes});
+    preparedIndex_[key] = preparedOrder_.begin();
+    preparedBytes_ += bytes;
+    SDL_Texture* result = preparedOrder_.front().texture.get();
+    evictPrepared();
+    return result;
+}
+
+void Renderer::evictPrepared() {
+    // The newest entry always stays: it is about to be drawn.
+    while (preparedBytes_ > cacheBudget_ && preparedOrder_.size() > 1) {
+        Prepared& oldest = preparedOrder_.back();
+        preparedBytes_ -= oldest.bytes;
+        preparedIndex_.erase(oldest.key);
+        preparedOrder_.pop_back();
+    }
+}
+
+void Renderer::drawQuad(SDL_Texture* texture, const SDL_Rect* source, int textureWidth,
+                        int textureHeight, const AffineTransform& pixels, Size size,
+                        Color4B color) {
+    // Node space has y up and the picture's first row at the top of the box.
+    const Vec2 corners[4] = {pixels.apply({0.0f, size.height}),
+                             pixels.apply({size.width, size.height}), pixels.apply({0.0f, 0.0f}),
+                             pixels.apply({size.width, 0.0f})};
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (source != nullptr && textureWidth > 0 && textureHeight > 0) {
+        u0 = static_cast<float>(source->x) / textureWidth;
+        v0 = static_cast<float>(source->y) / textureHeight;
+        u1 = static_cast<float>(source->x + source->w) / textureWidth;
+        v1 = static_cast<float>(source->y + source->h) / textureHeight;
+    }
+    const SDL_Color c = toSdl(color);
+    const SDL_Vertex vertices[4] = {
+        {{corners[0].x, corners[0].y}, c, {u0, v0}},
+        {{corners[1].x, corners[1].y}, c, {u1, v0}},
+        {{corners[2].x, corners[2].y}, c, {u0, v1}},
+        {{corners[3].x, corners[3].y}, c, {u1, v1}},
+    };
+    // One triangle per call: given a whole quad that happens to be a rectangle, SDL's
+    // software renderer turns it into a rotated copy and gets quarter turns wrong.
+    static constexpr int kFirst[3] = {0, 1, 2};
+    static constexpr int kSecond[3] = {1, 3, 2};
+    SDL_RenderGeometry(renderer_.get(), texture, vertices, 4, kFirst, 3);
+    SDL_RenderGeometry(renderer_.get(), texture, vertices, 4, kSecond, 3);
+}
+
+void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) {
+    if (!inFrame_ || color.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f)) {
+        return;
+    }
+    const AffineTransform m = unitsToPixels_ * world;
+    const Rect box = m.applyToRect(Rect(0, 0, size.width, size.height));
+    if (box.maxX() <= 0 || box.maxY() <= 0 || box.minX() >= outputWidth_ ||
+        box.minY() >= outputHeight_) {
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+    const bool aligned =
+        std::abs(m.b) * size.width + std::abs(m.c) * size.height < kAlignedTolerancePixels;
+    if (!aligned) {
+        drawQuad(nullptr, nullptr, 0, 0, m, size, color);
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_.get(), color.r, color.g, color.b, color.a);
+    if (accelerated_) {
+        const SDL_FRect rect{box.minX(), box.minY(), box.size.width, box.size.height};
+        SDL_RenderFillRectF(renderer_.get(), &rect);
+        return;
+    }
+    // Whole pixels, edges rounded, so abutting rectangles neither gap nor overlap.
+    const int x0 = static_cast<int>(std::lround(std::max(box.minX(), -1.0f)));
+    const int y0 = static_cast<int>(std::lround(std::max(box.minY(), -1.0f)));
+    const int x1 = static_cast<int>(std::lround(std::min(box.maxX(), outputWidth_ + 1.0f)));
+    const int y1 = static_cast<int>(std::lround(std::min(box.maxY(), outputHeight_ + 1.0f)));
+    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    if (rect.w > 0 && rect.h > 0) {
+        SDL_RenderFillRect(renderer_.get(), &rect);
+    }
+}
+
+void Renderer::drawTexture(const Texture& texture, const Rect& source, const AffineTransform& world,
+                           Size size, Color4B tint) {
+    if (!inFrame_ || tint.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f) ||
+        texture.getSurface() == nullptr) {
+        return;
+    }
+    const int textureWidth = texture.getPixelsWide();
+    const int textureHeight = texture.getPixelsHigh();
+    const SDL_Rect src = sourcePixels(source, textureWidth, textureHeight);
+    if (src.w <= 0 || src.h <= 0) {
+        return;
+    }
+    const AffineTransform m = unitsToPixels_ * world;
+    const Rect box = m.applyToRect(Rect(0, 0, size.width, size.height));
+    if (!std::isfinite(box.minX()) || !std::isfinite(box.maxY()) || box.maxX() <= 0 ||
+        box.maxY() <= 0 || box.minX() >= outputWidth_ || box.minY() >= outputHeight_) {
+        return;
+    }
+    const bool aligned =
+        std::abs(m.b) * size.width + std::abs(m.c) * size.height < kAlignedTolerancePixels;
+    if (!aligned) {
+        SDL_Texture* uploaded = upload(texture);
+        if (uploaded != nullptr) {
+            SDL_SetTextureColorMod(uploaded, 255, 255, 255);
+            SDL_SetTextureAlphaMod(uploaded, 255);
+            drawQuad(uploaded, &src, textureWidth, textureHeight, m, size, tint);
+        }
+        return;
+    }
+    // Mirrored on an axis when the transform turns it over.
+    const bool flipX = m.a < 0.0f;
+    const bool flipY = m.d > 0.0f;
+    if (!accelerated_ && cacheEnabled_ && !flipX && !flipY) {
+        const int x0 = static_cast<int>(std::lround(box.minX()));
+        const int y0 = static_cast<int>(std::lround(box.minY()));
+        const int width = static_cast<int>(std::lround(box.maxX())) - x0;
+        const int height = static_cast<int>(std::lround(box.maxY())) - y0;
+        if (width <= 0 || height <= 0) {
+            return;
+        }
+        const SDL_Rect dst{x0, y0, width, height};
+        if (width == src.w && height == src.h && isWhiteOpaque(tint)) {
+            if (SDL_Texture* uploaded = upload(texture)) {
+                SDL_SetTextureColorMod(uploaded, 255, 255, 255);
+                SDL_SetTextureAlphaMod(uploaded, 255);
+                SDL_RenderCopy(renderer_.get(), uploaded, &src, &dst);
+            }
+            return;
+        }
+        const std::size_t bytes =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (width <= kMaxPreparedSide && height <= kMaxPreparedSide && bytes <= cacheBudget_ / 2) {
+            if (SDL_Texture* copy = prepared(texture, src, width, height, tint)) {
+                SDL_RenderCopy(renderer_.get(), copy, nullptr, &dst);
+                return;
+            }
+        }
+    }
+    SDL_Texture* uploaded = upload(texture);
+    if (uploaded == nullptr) {
+        return;
+    }
+    SDL_SetTextureColorMod(uploaded, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(uploaded, tint.a);
+    const SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(renderer_.get(), uploaded, &src, &dst, 0.0, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Canvas.h"
+#include "engine/draw/Image.h"
+
+namespace engine {
+
+class Texture;
+
+struct DrawCacheStats {
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+    std::uint64_t hits = 0;
+    std::uint64_t misses = 0;
+};
+
+// The one renderer: draws the node tree over SDL2, into a window or offscreen into a
+// software surface (no display needed, real pixels). Scene units become pixels so that
+// the director's visible scene fills the output, y up in the scene and down in pixels.
+//
+// SDL's software renderer is slow at scaled and colour-modulated copies, so there
+// axis-aligned draws that need either go through prepared copies (scaled and tinted
+// once, kept in a bounded least-recently-used cache) that are then blended unscaled.
+// Rotated and skewed draws take the general path, two textured triangles.
+class Renderer final : public Canvas, public FrameTarget {
+public:
+    // A software renderer over an ARGB8888 surface; nullptr (with a log line) when the
+    // size is not usable.
+    static std::unique_ptr<Renderer> createOffscreen(int widthPixels, int heightPixels);
+    // The window's renderer: accelerated where available (unless told not to), the
+    // software one otherwise; nullptr with a log line when neither can be made.
+    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window,
+                                                     bool preferAccelerated = true,
+                                                     bool vsync = false);
+    ~Renderer() override;
+    struct ConstructionKey {
+        explicit ConstructionKey() = default;
+    };
+    // Use the create functions; public only for std::make_unique.
+    explicit Renderer(ConstructionKey) {}
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // FrameTarget: a frame starts cleared (unless told otherwise) and ends presented.
+    Canvas& beginFrame() override;
+    void endFrame() override;
+    bool isInFrame() const { return inFrame_; }
+
+    // Canvas.
+    void fillRect(const AffineTransform& world, Size size, Color4B color) override;
+    void drawTexture(const Texture& texture, const Rect& source, const AffineTransform& world,
+                     Size size, Color4B tint) override;
+
+    void setClearColor(Color4B color) { clearColor_ = color; }
+    Color4B getClearColor() const { return clearColor_; }
+    // Off: a frame draws over what the last one left (render targets drawn in passes).
+    void setClearOnBegin(bool clear) { clearOnBegin_ = clear; }
+    // A fixed number of pixels per unit, the origin at the output's lower left, instead of
+    // following the director's screen geometry (render targets).
+    void setPixelsPerUnit(float pixelsPerUnit);
+    void followScreenGeometry() { fixedPixelsPerUnit_ = 0.0f; }
+
+    int getPixelsWide() const;
+    int getPixelsHigh() const;
+    bool isAccelerated() const { return accelerated_; }
+    bool isOffscreen() const { return window_ == nullptr; }
+    std::string getBackendName() const;
+
+    // The prepared-copy cache: on by default where the renderer is software.
+    void setDrawCacheEnabled(bool enabled);
+    bool isDrawCacheEnabled() const { return cacheEnabled_; }
+    void setDrawCacheBudget(std::size_t bytes);
+    std::size_t getDrawCacheBudget() const { return cacheBudget_; }
+    DrawCacheStats getDrawCacheStats() const;
+    void clearDrawCache();
+
+    // Window frames are gone once presented; keeping reads each one back first (costly,
+    // for screenshots). Offscreen frames are always readable.
+    void setKeepLastFrame(bool keep) { keepLastFrame_ = keep; }
+    // The pixels drawn so far (offscreen) or of the last kept frame (window).
+    Image readPixels();
+    // The last frame as a file; false with a log line when it cannot be written.
+    bool saveLastFrame(const std::string& path, ImageFormat format = ImageFormat::PNG);
+
+    // The offscreen target; nullptr for a window.
+    SDL_Surface* getSurface() const { return surface_.get(); }
+    SDL_Renderer* getSdlRenderer() const { return renderer_.get(); }
+
+private:
+    struct SdlRendererDeleter {
+        void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    };
+    struct SdlTextureDeleter {
+        void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    };
+    using SdlTexturePtr = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
+
+    struct Upload {
+        std::weak_ptr<const void> alive;
+        SdlTexturePtr texture;
+        std::uint64_t version = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    struct PreparedKey {
+        std::uint64_t texture;
+        std::uint64_t version;
+        int x, y, w, h;     // source rectangle
+        int width, height;  // pixels drawn
+        std::uint32_t tint;
+        bool operator==(const PreparedKey&) const = default;
+    };
+    struct PreparedKeyHash {
+        std::size_t operator()(const PreparedKey& key) const;
+    };
+    struct Prepared {
+        PreparedKey key;
+        std::weak_ptr<const void> alive;
+        SdlTexturePtr texture;
+        std::size_t bytes = 0;
+    };
+
+    bool finishSetUp();
+    SDL_Texture* upload(const Texture& texture);
+    SDL_Texture* prepared(const Texture& texture, const SDL_Rect& source, int width, int height,
+                          Color4B tint);
+    void evictPrepared();
+    void dropDeadTextures();
+    void drawQuad(SDL_Texture* texture, const SDL_Rect* source, int textureWidth, int textureHeight,
+                  const AffineTransform& pixels, Size size, Color4B color);
+
+    SurfacePtr surface_;  // the offscreen target; outlives the renderer over it
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> renderer_;
+    bool accelerated_ = false;
+    bool cacheEnabled_ = false;
+    std::size_t cacheBudget_ = std::size_t{48} << 20;
+
+    bool inFrame_ = false;
+    bool clearOnBegin_ = true;
+    bool keepLastFrame_ = false;
+    Color4B clearColor_{0, 0, 0, 255};
+    float fixedPixelsPerUnit_ = 0.0f;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    AffineTransform unitsToPixels_;
+    Image lastFrame_;
+
+    std::unordered_map<std::uint64_t, Upload> uploads_;
+    std::list<Prepared> preparedOrder_;  // most recently used first
+    std::unordered_map<PreparedKey, std::list<Prepared>::iterator, PreparedKeyHash> preparedIndex_;
+    std::size_t preparedBytes_ = 0;
+    std::uint64_t hits_ = 0;
+    std::uint64_t misses_ = 0;
+};
+
+}  // namespace engine
