@@ -1,0 +1,258 @@
+#include "state/GameManage.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+
+#include "engine/media/AudioEngine.h"
+#include "engine/store/NotificationCenter.h"
+#include "engine/store/SettingsStore.h"
+#include "platform/GlobalPlatform.h"
+#include "platform/PurchaseService.h"
+#include "state/GameNotifications.h"
+#include "state/PurchaseListener.h"
+#include "state/SettingsKeys.h"
+
+namespace keys = settings_keys;
+
+std::int32_t GameManage::gameLevel = 1;
+std::int32_t GameManage::gameMode = 1;
+bool GameManage::SoundOn = true;
+bool GameManage::MusicOn = true;
+PurchaseVerifyingLayer* GameManage::pPurchaseLayer = nullptr;
+std::int32_t GameManage::Gold = 0;
+std::int32_t GameManage::refreshNum = 0;
+std::int32_t GameManage::mirrorNum = 0;
+std::int32_t GameManage::bombNum = 0;
+bool GameManage::isWin = false;
+Json::Value GameManage::levelJson;
+bool GameManage::GameState = false;
+std::int32_t GameManage::PlayTimes = 0;
+std::int32_t GameManage::NowStar = 0;
+std::int32_t GameManage::TotalScore = 0;
+bool GameManage::isShowingAds = false;
+
+namespace {
+
+GameManage* instance = nullptr;
+
+constexpr char kMenuMusic[] = "link_kais_bj1.mp3";
+constexpr float kEffectsVolume = 0.5f;
+constexpr std::int32_t kFirstLaunchProps = 2;
+
+// A star record too short for a level grows by this many levels at a time.
+constexpr std::size_t kStarRecordGrowth = 125;
+// The star total sums at most this many levels.
+constexpr std::size_t kStarsCounted = 500;
+constexpr std::int32_t kMaxStars = 3;
+constexpr char kStarsLeaderboard[] = "T_MStars";
+
+// Gold of packs 1 to 4; the first successful purchase is credited twice.
+constexpr std::array<std::int32_t, 4> kPackGold{62, 188, 340, 1568};
+
+// Stars of one level as stored. Anything but the digits 0 to 3 is damage and reads as no
+// stars, so a damaged record still reads and is repaired by the next better result.
+std::int32_t starsOf(char digit) {
+    return digit >= '0' && digit <= '0' + kMaxStars ? digit - '0' : 0;
+}
+
+// Stars of the unbroken run of won levels from level 1.
+std::int32_t countStars(const std::string& record) {
+    std::int32_t total = 0;
+    const std::size_t end = std::min(record.size(), kStarsCounted);
+    for (std::size_t i = 0; i < end; ++i) {
+        const std::int32_t stars = starsOf(record[i]);
+        if (stars == 0) {
+            break;
+        }
+        total += stars;
+    }
+    return total;
+}
+
+// A balance read from a damaged store may sit near the limit; it stops there.
+std::int32_t addGold(std::int32_t gold, std::int32_t amount) {
+    const std::int64_t sum = std::int64_t{gold} + amount;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+GameManage::GameManage() = default;
+GameManage::~GameManage() = default;
+
+GameManage* GameManage::getInstance() {
+    if (instance == nullptr) {
+        GameManage* created =
+            engine::createInitialised<GameManage>([](GameManage&) { return true; });
+        if (created == nullptr) {
+            return nullptr;
+        }
+        // Lives for the process; the creation reference goes to the pool.
+        created->retain();
+        instance = created;
+        instance->initGame();
+    }
+    return instance;
+}
+
+void GameManage::initGame() {
+    auto& store = engine::settings();
+    SoundOn = store.getInteger(keys::kSoundEffect, keys::kSwitchOn) == keys::kSwitchOn;
+    MusicOn = store.getInteger(keys::kSoundMusic, keys::kSwitchOn) == keys::kSwitchOn;
+
+    engine::audio().preloadMusic(kMenuMusic);
+    engine::audio().setEffectsVolume(kEffectsVolume);
+
+    // The host starts loading a reward video at once.
+    GlobalPlatform::showVedioAd();
+
+    if (store.getInteger(keys::kFirstPlay, 0) == 0) {
+        store.setInteger(keys::kGold, 0);
+        store.setInteger(keys::kBombNum, kFirstLaunchProps);
+        store.setInteger(keys::kMirrorNum, kFirstLaunchProps);
+        store.setInteger(keys::kRefreshNum, kFirstLaunchProps);
+        store.setInteger(keys::kFirstPlay, 1);
+        store.flush();
+    }
+    Gold = store.getInteger(keys::kGold, 0);
+    bombNum = store.getInteger(keys::kBombNum, 0);
+    mirrorNum = store.getInteger(keys::kMirrorNum, 0);
+    refreshNum = store.getInteger(keys::kRefreshNum, 0);
+
+    // TODO: request background loading of "xiaochutexiao.ExportJson", "commb.ExportJson",
+    // "xuanzhong_1.ExportJson" and "duipeng.ExportJson" once the engine loads armatures.
+    // TODO: load "iconList.plist" into the sprite-frame cache once engine/draw is in.
+
+    purchaseListener = std::make_unique<PurchaseListener>();
+    platform::purchaseService().setListener(purchaseListener.get());
+    platform::purchaseService().refreshProducts();
+}
+
+void GameManage::writePlayerInfo() {
+    auto& store = engine::settings();
+    store.setInteger(keys::kBombNum, bombNum);
+    store.setInteger(keys::kMirrorNum, mirrorNum);
+    store.setInteger(keys::kRefreshNum, refreshNum);
+    store.setInteger(keys::kGold, Gold);
+}
+
+void GameManage::playSoundEffect(const std::string& name) {
+    if (!SoundOn) {
+        return;
+    }
+    engine::audio().playEffect(name, false, 1.0f, 0.0f, 1.0f);
+}
+
+void GameManage::playMusic(const std::string& name, bool loop) {
+    if (!MusicOn) {
+        return;
+    }
+    engine::audio().stopMusic(false);
+    engine::audio().playMusic(name, loop);
+}
+
+void GameManage::initCurrentStar() {
+    playedStar = engine::settings().getInteger(keys::playedStarKey(gameMode), 0);
+    everyPlayedStar =
+        engine::settings().getString(keys::everyPlayedStarKey(gameMode), keys::defaultStarRecord());
+}
+
+std::int32_t GameManage::getStar(std::int32_t level) {
+    if (level < 1) {
+        return 0;
+    }
+    const auto index = static_cast<std::size_t>(level) - 1;
+    if (index >= everyPlayedStar.size()) {
+        // One growth step reaches the next levels; a level beyond that has no record.
+        if (index >= everyPlayedStar.size() + kStarRecordGrowth) {
+            return 0;
+        }
+        everyPlayedStar.append(kStarRecordGrowth, '0');
+    }
+    return starsOf(everyPlayedStar[index]);
+}
+
+void GameManage::setStar(std::int32_t level, std::int32_t stars) {
+    stars = std::clamp(stars, 0, kMaxStars);
+    if (getStar(level) >= stars) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(level) - 1;
+    if (level < 1 || index >= everyPlayedStar.size()) {
+        return;
+    }
+    everyPlayedStar[index] = static_cast<char>('0' + stars);
+    engine::settings().setString(keys::everyPlayedStarKey(gameMode), everyPlayedStar);
+
+    if (everyPlayedStar.size() < kStarsCounted) {
+        everyPlayedStar.append(kStarRecordGrowth, '0');
+    }
+    const std::int32_t total = countStars(everyPlayedStar);
+    if (playedStar < total) {
+        playedStar = total;
+        engine::settings().setInteger(keys::playedStarKey(gameMode), total);
+        GlobalPlatform::reportScore(kStarsLeaderboard, total);
+    }
+}
+
+void GameManage::saveHighScore() {
+    const std::string key = keys::highScoreKey(gameMode, gameLevel);
+    if (engine::settings().getInteger(key, 0) < TotalScore) {
+        engine::settings().setInteger(key, TotalScore);
+    }
+}
+
+std::int32_t GameManage::getHighScore() {
+    return engine::settings().getInteger(keys::highScoreKey(gameMode, gameLevel), 0);
+}
+
+void GameManage::PayCallBack(std::int32_t pack, bool success) {
+    if (success) {
+        auto& store = engine::settings();
+        std::int32_t factor = 1;
+        if (store.getInteger(keys::kFirstPay, 0) == 0) {
+            store.setInteger(keys::kFirstPay, 1);
+            factor = 2;
+        }
+        if (pack >= 1 && pack <= static_cast<std::int32_t>(kPackGold.size())) {
+            Gold = addGold(Gold, factor * kPackGold[static_cast<std::size_t>(pack) - 1]);
+        }
+        store.setInteger(keys::kGold, Gold);
+        store.flush();
+        // TODO: call refreshProps on the live play scene once the play scene exists.
+        engine::notifications().post(kRefreshPropsNotification);
+    }
+    // TODO: with the purchase overlay (pPurchaseLayer) on screen, show the floating
+    // "Purchase Success" / "Purchase Fail" message above it, remove it and clear the
+    // pointer, once the overlay and the floating message exist.
+}
+
+void GameManage::resetForTests() {
+    if (instance != nullptr) {
+        if (instance->purchaseListener != nullptr) {
+            platform::purchaseService().setListener(nullptr);
+            instance->purchaseListener.reset();
+        }
+        instance->release();
+        instance = nullptr;
+    }
+    gameLevel = 1;
+    gameMode = 1;
+    SoundOn = true;
+    MusicOn = true;
+    pPurchaseLayer = nullptr;
+    Gold = 0;
+    refreshNum = 0;
+    mirrorNum = 0;
+    bombNum = 0;
+    isWin = false;
+    levelJson = Json::Value();
+    GameState = false;
+    PlayTimes = 0;
+    NowStar = 0;
+    TotalScore = 0;
+    isShowingAds = false;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Ref.h"
+
+class PurchaseListener;
+class PurchaseVerifyingLayer;
+
+// The player state that outlives any one screen. Screens read and write the static members
+// directly; the one instance, made on first use, holds the star records of the current mode
+// and the purchase listener.
+class GameManage : public engine::Ref {
+public:
+    // --- Process-wide state ---
+
+    static std::int32_t gameLevel;  // 1-based level within the current mode
+    static std::int32_t gameMode;
+    static bool SoundOn;
+    static bool MusicOn;
+    // The pending-purchase overlay on screen, or nullptr.
+    static PurchaseVerifyingLayer* pPurchaseLayer;
+    static std::int32_t Gold;
+    static std::int32_t refreshNum;
+    static std::int32_t mirrorNum;
+    static std::int32_t bombNum;
+    static bool isWin;  // outcome of the level that ended last
+    // The "leveldata" array of the current mode's level catalogue.
+    static Json::Value levelJson;
+    // The running level's clock may run; false while a pause or shop panel covers play.
+    static bool GameState;
+    static std::int32_t PlayTimes;  // result panels shown since the last full-screen advert
+    static std::int32_t NowStar;    // stars earned by the level that ended last
+    static std::int32_t TotalScore;
+    static bool isShowingAds;  // a full-screen video of the host covers the game
+
+    // --- The instance ---
+
+    // Creates the instance and runs initGame on the first call only.
+    static GameManage* getInstance();
+    void initGame();
+
+    // Stores the prop stock and gold from the statics (no flush).
+    static void writePlayerInfo();
+    // Both do nothing while their switch is off.
+    static void playSoundEffect(const std::string& name);
+    static void playMusic(const std::string& name, bool loop);
+
+    // --- Stars and best scores of the current mode ---
+
+    // Loads the star records of gameMode.
+    void initCurrentStar();
+    // 0 to 3; 0 for a level the record does not reach.
+    std::int32_t getStar(std::int32_t level);
+    // Keeps the better result; a rise of the star total is stored and reported.
+    void setStar(std::int32_t level, std::int32_t stars);
+    static void saveHighScore();
+    static std::int32_t getHighScore();
+
+    // --- Level catalogue ---
+
+    // Loads the star records and the catalogue of gameMode into levelJson.
+    static void loadLevelData();
+
+    // --- Purchases ---
+
+    // Credits a gold pack (1 to 4) on success and tells the screens.
+    static void PayCallBack(std::int32_t pack, bool success);
+
+    // Puts every static back to its initial value and drops the instance, detaching its
+    // purchase listener, so that a test starts as a fresh process would. Never called by
+    // the game.
+    static void resetForTests();
+
+    std::unique_ptr<PurchaseListener> purchaseListener;
+    std::int32_t playedStar = 0;
+    std::string everyPlayedStar;
+
+    GameManage();
+    ~GameManage() override;
+};

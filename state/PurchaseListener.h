@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PurchaseService.h"
+
+// Turns the purchase service's results into gold packs for GameManage::PayCallBack. Results
+// for products that are not one of the game's gold packs are ignored.
+class PurchaseListener : public platform::PurchaseServiceListener {
+public:
+    // The gold pack (1 to 4) of a product identifier, or nullopt.
+    static std::optional<std::int32_t> packOfProduct(const std::string& productId);
+
+    void onInitialised(bool ok) override;
+    void onPurchaseSucceeded(const platform::Product& product) override;
+    void onPurchaseFailed(const platform::Product& product, const std::string& message) override;
+    void onPurchaseCancelled(const platform::Product& product) override;
+    void onPurchaseRestored(const platform::Product& product) override;
+    void onProductListReceived(const std::vector<platform::Product>& products) override;
+    void onProductListFailed(const std::string& message) override;
+    void onRestoreFinished(bool ok, const std::string& message) override;
+};
