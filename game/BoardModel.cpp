@@ -459,13 +459,28 @@ void GameBoard::clearBoard() {
     stageTiles = 0;
 }
 
-bool GameBoard::initData(const StageInputs& inputs, const MapLayout& layout) {
+void GameBoard::resetStageState() {
     selectedPoint = {-1000.0f, -1000.0f};
     clearedPairs = 0;
     comboCount = 0;
     comboTime = 0.0f;
     std::fill(std::begin(imgCount), std::end(imgCount), 0);
     std::memset(coverGrid, 0, sizeof coverGrid);
+}
+
+bool GameBoard::initData(const Json::Value& levelJson, StageInputs inputs) {
+    inputs.layoutName = stageLayoutName(levelJson, inputs.gameLevel, stageIndex);
+    const std::optional<MapLayout> layout = loadMapLayout(inputs.layoutName);
+    if (!layout) {
+        resetStageState();
+        clearBoard();
+        return false;
+    }
+    return initData(inputs, *layout);
+}
+
+bool GameBoard::initData(const StageInputs& inputs, const MapLayout& layout) {
+    resetStageState();
 
     if (const std::string fault = layoutFault(layout); !fault.empty()) {
         reject(inputs.layoutName + ".json", fault, "the stage cannot be played");

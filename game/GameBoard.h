@@ -34,6 +34,10 @@ public:
     // no pair can be removed. False (one log line, an empty board) when the layout is not
     // playable; the caller must then not start the stage.
     bool initData(const StageInputs& inputs, const MapLayout& layout);
+    // The same for stage stageIndex of level inputs.gameLevel of a catalogue, its layout read
+    // through the engine's file lookup; the layout name in inputs is taken from the catalogue.
+    // False (one log line) when the stage is not in the catalogue or its layout did not load.
+    bool initData(const Json::Value& levelJson, StageInputs inputs);
 
     int indexFromPoint(GridPoint point) const;
     GridPoint PointFromIndex(int index) const;
@@ -125,5 +129,6 @@ private:
     // The free test of a tile, by code and place.
     bool tileIsFree(int code, int column, int row, int layer) const;
     void markFootprint(int code, int column, int row, int layer, int value);
+    void resetStageState();
     void clearBoard();
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/store/FileLookup.h"
+#include "game/GameBoard.h"
 #include "game/LevelFiles.h"
 #include "tests/game/BoardTestSupport.h"
 
@@ -285,6 +286,40 @@ TEST_F(LevelFileLookupTest, EachMissingOrBadFileGivesOneLogLineNamingIt) {
         ASSERT_EQ(log.lines.size(), 1u) << c.what;
         EXPECT_NE(log.lines[0].find(c.file), std::string::npos) << c.what << ": " << log.lines[0];
     }
+}
+
+TEST_F(LevelFileLookupTest, BoardBuildsEachStageOfTheCatalogue) {
+    write("llk_mode4.txt", R"({"leveldata":[["7x6_0_1","broken"],["7x6_0_1"]]})");
+    const auto levels = loadLevelCatalogue(4);
+    ASSERT_TRUE(levels.has_value());
+    auto board = std::make_unique<GameBoard>();
+    StageInputs inputs;
+    inputs.gameLevel = 1;
+    board->stageIndex = 0;
+    EXPECT_TRUE(board->initData(*levels, inputs));
+    EXPECT_EQ(board->mapCols, 3);
+    EXPECT_EQ(board->stageTiles, 5);
+    struct Case {
+        int level, stage;
+        const char* file;
+    };
+    for (const Case c : {Case{1, 1, "broken.json"}, Case{1, 2, ".json"}, Case{3, 0, ".json"}}) {
+        board->selectedPoint = {1, 1};
+        LogCapture log;
+        inputs.gameLevel = c.level;
+        board->stageIndex = c.stage;
+        EXPECT_FALSE(board->initData(*levels, inputs)) << c.level << "," << c.stage;
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(c.file), std::string::npos) << log.lines[0];
+        EXPECT_EQ(board->cellCount(), 0) << "nothing of the previous stage is left to play";
+        EXPECT_EQ(board->stageTiles, 0);
+        EXPECT_EQ(board->selectedPoint, (GridPoint{-1000, -1000}));
+    }
+    inputs.gameLevel = 2;
+    board->stageIndex = 0;
+    EXPECT_TRUE(board->initData(*levels, inputs));
+    board.reset();
+    engine::drainAutoreleasePool();
 }
 
 }  // namespace
