@@ -13,8 +13,9 @@ namespace engine {
 
 // The concrete actions. Each is made with a static create(...) that returns an
 // autoreleased object (nullptr when the arguments cannot make an action, with a log
-// line). Wrappers and groups keep private copies of the actions they are given, so one
-// action object may be handed to several of them, or to one twice.
+// line); clone() gives an autoreleased, unstarted copy the same way. Wrappers and groups
+// keep private copies of the actions they are given, so one action object may be handed
+// to several of them, or to one twice.
 //
 // Default constructors are public only so that the creation helpers can build them;
 // use create().

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
-#include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +61,11 @@ struct ValueCase {
     Reader read;
     std::vector<Sample> samples;
 };
+
+// Test names say which case failed; the parameter prints as its name too.
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void nothing(Node&) {}
 
