@@ -15,6 +15,7 @@
 #include "engine/store/FileLookup.h"
 #include "game/GameBoard.h"
 #include "game/LevelFiles.h"
+#include "state/GameManage.h"
 
 namespace {
 
@@ -263,6 +264,14 @@ std::optional<Json::Value> loadLevelCatalogue(int mode) {
         return std::nullopt;
     }
     return parseLevelCatalogue(fileName, *text);
+}
+
+// A catalogue that does not load leaves the mode without levels: nothing can be started,
+// rather than stages that are won before they begin.
+void GameManage::loadLevelData() {
+    getInstance()->initCurrentStar();
+    std::optional<Json::Value> levels = loadLevelCatalogue(gameMode);
+    levelJson = levels ? std::move(*levels) : Json::Value(Json::arrayValue);
 }
 
 std::optional<MapLayout> loadMapLayout(const std::string& layoutName) {
