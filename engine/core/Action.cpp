@@ -1,6 +1,7 @@
 #include "engine/core/Action.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -18,7 +19,7 @@ FiniteTimeAction::FiniteTimeAction(float duration) {
 
 void FiniteTimeAction::setDuration(float duration) {
     // A zero duration would divide by zero; such an action finishes on its first step.
-    duration_ = std::max(duration, 0.0f);
+    duration_ = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
 }
 
 void FiniteTimeAction::startWithTarget(Node* target) {

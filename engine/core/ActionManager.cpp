@@ -67,7 +67,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 
 void ActionManager::removeAllActions() {
     for (auto& entry : entries_) {
-        entry->removed = true;
+        if (!entry->removed) {
+            entry->removed = true;
+            entry->action->stop();
+        }
     }
     dropRemoved();
 }
