@@ -1,6 +1,6 @@
 #include "platform/ScreenSource.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/Director.h"
 
 namespace platform {
 namespace {
@@ -10,14 +10,16 @@ ScreenSource*& installed() {
     return source;
 }
 
-class NoScreen final : public ScreenSource {
+class EngineScreen final : public ScreenSource {
 public:
     ScreenSize frameSize() const override {
-        engine::log(engine::LogLevel::Warning, "platform",
-                    "no screen is connected to the host bridge; an empty screen is assumed");
-        return {};
+        const engine::Size frame = engine::director().screen().getFrameSize();
+        return {frame.width, frame.height};
     }
-    ScreenSize windowSize() const override { return {}; }
+    ScreenSize windowSize() const override {
+        const engine::Size window = engine::director().getWinSize();
+        return {window.width, window.height};
+    }
 };
 
 }  // namespace
@@ -29,28 +31,11 @@ ScreenSource* installScreenSource(ScreenSource* source) {
 }
 
 const ScreenSource& currentScreen() {
-    static const NoScreen none;
+    static const EngineScreen engineScreen;
     if (installed() != nullptr) {
         return *installed();
     }
-    return none;
-}
-
-void ScreenGeometry::setDesignResolution(float width, float height, ResolutionPolicy policy) {
-    design_ = {width, height};
-    policy_ = policy;
-    designSet_ = true;
-}
-
-ScreenSize ScreenGeometry::windowSize() const {
-    if (!designSet_ || frame_.width <= 0.0F || frame_.height <= 0.0F) {
-        return frame_;
-    }
-    // The fixed side keeps its design length; the other follows the frame's shape.
-    if (policy_ == ResolutionPolicy::FixedHeight) {
-        return {frame_.width * design_.height / frame_.height, design_.height};
-    }
-    return {design_.width, frame_.height * design_.width / frame_.width};
+    return engineScreen;
 }
 
 }  // namespace platform

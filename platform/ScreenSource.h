@@ -18,8 +18,8 @@ public:
 
 // The installed source (not owned; nullptr for none); returns the one it replaces.
 ScreenSource* installScreenSource(ScreenSource* source);
-// The installed source; while none is, a built-in one that logs each question and
-// answers an empty screen.
+// The installed source; while none is, the engine's own screen geometry (the frame the
+// shell opened and the design resolution set at launch).
 const ScreenSource& currentScreen();
 
 class ScopedScreenSource {
@@ -31,27 +31,6 @@ public:
 
 private:
     ScreenSource* previous_;
-};
-
-enum class ResolutionPolicy { FixedWidth, FixedHeight };
-
-// A screen described by its frame and, once set, its design resolution: what the shell
-// and the tests install until the engine's view answers these questions itself.
-class ScreenGeometry final : public ScreenSource {
-public:
-    ScreenGeometry(float frameWidth, float frameHeight) : frame_{frameWidth, frameHeight} {}
-
-    void setFrameSize(float width, float height) { frame_ = {width, height}; }
-    void setDesignResolution(float width, float height, ResolutionPolicy policy);
-
-    ScreenSize frameSize() const override { return frame_; }
-    ScreenSize windowSize() const override;
-
-private:
-    ScreenSize frame_;
-    ScreenSize design_;
-    ResolutionPolicy policy_ = ResolutionPolicy::FixedHeight;
-    bool designSet_ = false;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 
+#include "engine/core/Director.h"
 #include "platform/BridgeSettings.h"
 #include "platform/PurchaseService.h"
 #include "platform/ScreenSource.h"
@@ -274,27 +275,30 @@ struct SurfaceCase {
     const char* label;
     float width;
     float height;
-    platform::ResolutionPolicy policy;  // what start-up would choose for it
+    engine::ResolutionPolicy policy;  // what start-up would choose for it
     bool atLaunch;
     bool afterDesignResolution;
 };
 
+// Through the engine's own screen, as the game runs: no source is installed.
 class TallScreen : public ::testing::TestWithParam<SurfaceCase> {
 protected:
+    void SetUp() override { engine::resetDirector(); }
+    void TearDown() override { engine::resetDirector(); }
     CapturedLog log;
 };
 
 TEST_P(TallScreen, AtLaunchAndAfterTheDesignResolution) {
     const SurfaceCase& c = GetParam();
-    platform::ScreenGeometry screen(c.width, c.height);
-    platform::ScopedScreenSource install(screen);
+    engine::ScreenGeometry& screen = engine::director().screen();
+    screen.setFrameSize({c.width, c.height});
     EXPECT_EQ(GlobalPlatform::isIphoneX(), c.atLaunch);
-    screen.setDesignResolution(720, 1280, c.policy);
+    screen.setDesignResolution({720, 1280}, c.policy);
     EXPECT_EQ(GlobalPlatform::isIphoneX(), c.afterDesignResolution);
     EXPECT_TRUE(log.lines().empty());
 }
 
-using platform::ResolutionPolicy;
+using engine::ResolutionPolicy;
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, TallScreen,
     ::testing::Values(
@@ -341,11 +345,8 @@ TEST(TallScreenNonsense, BrokenSizesDoNotMakeATallScreen) {
     }
 }
 
-TEST(TallScreenNonsense, WithoutAScreenTheAnswerIsNoAndTheGapIsLogged) {
-    CapturedLog log;
+TEST(TallScreenNonsense, NoTestLeavesItsScreenInstalled) {
     ASSERT_EQ(platform::installScreenSource(nullptr), nullptr) << "a test leaked its screen";
-    EXPECT_FALSE(GlobalPlatform::isIphoneX());
-    EXPECT_EQ(log.lines().size(), 1U);
 }
 
 }  // namespace
