@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "desktop/CommandLine.h"
+#include "desktop/DemoApplication.h"
+#include "desktop/Shell.h"
 
 int main(int argc, char* argv[]) {
     const auto parsed = desktop::parseCommandLine(argc, argv);
@@ -12,5 +14,10 @@ int main(int argc, char* argv[]) {
         std::fputs(desktop::usage(argv[0]).c_str(), stdout);
         return 0;
     }
-    return 0;
+    desktop::Shell shell(*parsed.options);
+    if (!shell.start()) {
+        return 1;
+    }
+    desktop::DemoApplication app;
+    return shell.run(app);
 }

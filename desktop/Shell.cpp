@@ -1,0 +1,308 @@
+#include "desktop/Shell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/draw/Renderer.h"
+#include "engine/media/AudioEngine.h"
+#include "engine/media/MixerAudio.h"
+#include "engine/store/FileLookup.h"
+#include "engine/store/SettingsStore.h"
+
+namespace desktop {
+namespace {
+
+constexpr const char* kApplicationName = "orchard-tiles";
+constexpr const char* kSettingsFile = "settings.json";
+
+// The shipped content: the option, then the folder beside the executable, then the
+// source tree the build came from.
+std::string findAssetFolder(const std::string& given) {
+    if (!given.empty()) {
+        return given;
+    }
+    if (char* base = SDL_GetBasePath()) {
+        const std::filesystem::path beside = std::filesystem::path(base) / "assets";
+        SDL_free(base);
+        if (std::filesystem::is_directory(beside)) {
+            return beside.string();
+        }
+    }
+#ifdef ORCHARD_ASSET_DIR
+    return ORCHARD_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+
+engine::KeyCode keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return engine::KeyCode::Back;
+        case SDLK_BACKSPACE:
+            return engine::KeyCode::Backspace;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return engine::KeyCode::Return;
+        case SDLK_MENU:
+            return engine::KeyCode::Menu;
+        default:
+            return engine::KeyCode::Unknown;
+    }
+}
+
+}  // namespace
+
+Shell::Shell(Options options) : options_(std::move(options)) {}
+
+Shell::~Shell() {
+    shutDown();
+}
+
+void Shell::configureFiles() {
+    engine::FileLookup& files = engine::files();
+    files.setApplicationName(kApplicationName);
+    if (!options_.dataDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options_.dataDir, error);
+        files.setWritableFolder(std::filesystem::absolute(options_.dataDir).string());
+    }
+    files.setAssetRoots({findAssetFolder(options_.assetDir)});
+    const std::string settingsPath = files.writableFolder() + kSettingsFile;
+    engine::installSettings(std::make_unique<engine::SettingsStore>(settingsPath));
+}
+
+bool Shell::openWindow() {
+    const int frameW = options_.frameWidth;
+    const int frameH = options_.frameHeight;
+    // A portrait window scaled to fit the monitor's usable area, keeping the frame's shape.
+    SDL_Rect usable{0, 0, frameW, frameH};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {0, 0, frameW, frameH};
+    }
+    const double fit = std::min({1.0, usable.w * 0.95 / frameW, usable.h * 0.92 / frameH});
+    const int width = std::max(1, static_cast<int>(frameW * fit));
+    const int height = std::max(1, static_cast<int>(frameH * fit));
+    window_ = SDL_CreateWindow("Orchard Tiles", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = engine::Renderer::createForWindow(window_, true, true);
+    if (renderer_ && !options_.screenshot.empty()) {
+        renderer_->setKeepLastFrame(true);
+    }
+    return renderer_ != nullptr;
+}
+
+bool Shell::start() {
+    if (options_.offscreen) {
+        // No display is needed: nothing reaches a screen or a sound card.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "Cannot start SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    configureFiles();
+    engine::installAudio(engine::MixerAudio::openOrSilent());
+
+    engine::Director& director = engine::director();
+    director.screen().setFrameSize(
+        {static_cast<float>(options_.frameWidth), static_cast<float>(options_.frameHeight)});
+    if (options_.offscreen) {
+        renderer_ = engine::Renderer::createOffscreen(options_.frameWidth, options_.frameHeight);
+        if (!renderer_) {
+            std::fprintf(stderr, "Cannot create the offscreen surface\n");
+            return false;
+        }
+        // Automation runs on exact frames, so the same run gives the same pictures.
+        auto manual = std::make_unique<engine::ManualClock>();
+        manualClock_ = manual.get();
+        clock_ = std::move(manual);
+    } else {
+        if (!openWindow()) {
+            return false;
+        }
+        clock_ = std::make_unique<engine::SteadyClock>();
+    }
+    director.setClock(clock_.get());
+    director.setFrameTarget(renderer_.get());
+    return true;
+}
+
+engine::Vec2 Shell::windowToScene(int x, int y) const {
+    int width = options_.frameWidth;
+    int height = options_.frameHeight;
+    if (window_ != nullptr) {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
+    const float toFrameX = static_cast<float>(options_.frameWidth) / std::max(1, width);
+    const float toFrameY = static_cast<float>(options_.frameHeight) / std::max(1, height);
+    return engine::director().screen().frameToScene(
+        {static_cast<float>(x) * toFrameX, static_cast<float>(y) * toFrameY});
+}
+
+void Shell::enterBackground(engine::Application& app) {
+    if (inBackground_) {
+        return;
+    }
+    inBackground_ = true;
+    app.applicationDidEnterBackground();
+    engine::settings().flush();
+}
+
+void Shell::enterForeground(engine::Application& app) {
+    if (!inBackground_) {
+        return;
+    }
+    inBackground_ = false;
+    app.applicationWillEnterForeground();
+}
+
+void Shell::pollEvents(engine::Application& app) {
+    engine::EventDispatcher& events = engine::director().eventDispatcher();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    event.button.which != SDL_TOUCH_MOUSEID) {
+                    fingerDown_ = true;
+                    events.touchBegan(0, windowToScene(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (fingerDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
+                    events.touchMoved(0, windowToScene(event.motion.x, event.motion.y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && fingerDown_ &&
+                    event.button.which != SDL_TOUCH_MOUSEID) {
+                    fingerDown_ = false;
+                    events.touchEnded(0, windowToScene(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int width = options_.frameWidth;
+                int height = options_.frameHeight;
+                if (window_ != nullptr) {
+                    SDL_GetWindowSize(window_, &width, &height);
+                }
+                const engine::Vec2 at = windowToScene(static_cast<int>(event.tfinger.x * width),
+                                                      static_cast<int>(event.tfinger.y * height));
+                const int id = static_cast<int>(event.tfinger.fingerId);
+                if (event.type == SDL_FINGERDOWN) {
+                    events.touchBegan(id, at);
+                } else if (event.type == SDL_FINGERMOTION) {
+                    events.touchMoved(id, at);
+                } else {
+                    events.touchEnded(id, at);
+                }
+                break;
+            }
+            case SDL_KEYUP: {
+                const engine::KeyCode key = keyCodeOf(event.key.keysym.sym);
+                if (key != engine::KeyCode::Unknown) {
+                    events.keyReleased(key);
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        enterBackground(app);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        enterForeground(app);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+int Shell::run(engine::Application& app) {
+    engine::Director& director = engine::director();
+    app.initSurfaceAttributes();
+    if (!app.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "The game could not start\n");
+        return 1;
+    }
+    int framesLeft = options_.frames;
+    double lastIdle = clock_->now();
+    while (!quit_ && !director.isEnded() && framesLeft != 0) {
+        const double frameStart = clock_->now();
+        pollEvents(app);
+        if (manualClock_ != nullptr) {
+            manualClock_->advance(director.getAnimationInterval());
+        }
+        const double now = clock_->now();
+        if (idleTask_) {
+            idleTask_(now - lastIdle);
+        }
+        lastIdle = now;
+        director.mainLoop();
+        if (framesLeft > 0) {
+            --framesLeft;
+        }
+        if (manualClock_ == nullptr) {
+            // Vsync usually paces the loop; this keeps a stopped or unsynced loop from spinning.
+            const double spent = clock_->now() - frameStart;
+            const double wait = director.getAnimationInterval() - spent;
+            if (wait > 0.001) {
+                SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+            }
+        }
+    }
+    int code = 0;
+    if (!options_.screenshot.empty()) {
+        if (!renderer_ || !renderer_->saveLastFrame(options_.screenshot)) {
+            std::fprintf(stderr, "Cannot save the screenshot %s\n", options_.screenshot.c_str());
+            code = 1;
+        }
+    }
+    // A failed save has been logged by the store; what was saved before stays intact.
+    engine::settings().flush();
+    return code;
+}
+
+void Shell::shutDown() {
+    engine::resetDirector();
+    engine::settings().flush();
+    engine::installAudio(nullptr);
+    renderer_.reset();
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdlStarted_) {
+        SDL_Quit();
+        sdlStarted_ = false;
+    }
+}
+
+}  // namespace desktop
