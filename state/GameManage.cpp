@@ -187,7 +187,8 @@ void GameManage::setStar(std::int32_t level, std::int32_t stars) {
     everyPlayedStar[index] = static_cast<char>('0' + stars);
     engine::settings().setString(keys::everyPlayedStarKey(gameMode), everyPlayedStar);
 
-    if (everyPlayedStar.size() < kStarsCounted) {
+    // A record about to run out gets room for the next levels.
+    if (everyPlayedStar.size() < keys::kStarRecordLength) {
         everyPlayedStar.append(kStarRecordGrowth, '0');
     }
     const std::int32_t total = countStars(everyPlayedStar);

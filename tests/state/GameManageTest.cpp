@@ -1,0 +1,284 @@
+#include "state/GameManage.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/store/SettingsStore.h"
+#include "state/PurchaseListener.h"
+#include "state/SettingsKeys.h"
+#include "tests/state/StateTestSupport.h"
+
+namespace {
+
+namespace keys = settings_keys;
+using engine::AudioOp;
+using state_test::StateTest;
+
+// What a store freshly read from the settings file holds for a key.
+int onDisk(const std::string& file, const std::string& key, int defaultValue) {
+    return engine::SettingsStore(file).getInteger(key, defaultValue);
+}
+
+using LaunchTest = StateTest;
+
+TEST_F(LaunchTest, FirstLaunchGrantsTheStarterStockAndSavesIt) {
+    GameManage* manage = GameManage::getInstance();
+    ASSERT_NE(manage, nullptr);
+
+    EXPECT_EQ(GameManage::Gold, 0);
+    EXPECT_EQ(GameManage::bombNum, 2);
+    EXPECT_EQ(GameManage::mirrorNum, 2);
+    EXPECT_EQ(GameManage::refreshNum, 2);
+    EXPECT_TRUE(GameManage::SoundOn);
+    EXPECT_TRUE(GameManage::MusicOn);
+
+    // The first-launch stock is flushed, so a new process reads it from the file.
+    const std::string file = settingsFile();
+    EXPECT_EQ(onDisk(file, keys::kFirstPlay, 0), 1);
+    EXPECT_EQ(onDisk(file, keys::kGold, -1), 0);
+    EXPECT_EQ(onDisk(file, keys::kBombNum, 0), 2);
+    EXPECT_EQ(onDisk(file, keys::kMirrorNum, 0), 2);
+    EXPECT_EQ(onDisk(file, keys::kRefreshNum, 0), 2);
+}
+
+TEST_F(LaunchTest, LaunchPreparesSoundAsksForAVideoAndRegistersTheListener) {
+    GameManage* manage = GameManage::getInstance();
+    ASSERT_NE(manage, nullptr);
+
+    ASSERT_EQ(audio->calls().size(), 2u);
+    EXPECT_EQ(audio->calls()[0].op, AudioOp::PreloadMusic);
+    EXPECT_EQ(audio->calls()[0].path, "link_kais_bj1.mp3");
+    EXPECT_EQ(audio->calls()[1].op, AudioOp::SetEffectsVolume);
+    EXPECT_FLOAT_EQ(audio->calls()[1].volume, 0.5f);
+
+    EXPECT_EQ(hostCallsOf("showRewardAd").size(), 1u);
+
+    EXPECT_EQ(purchases.requests, (std::vector<std::string>{"setListener", "refreshProducts"}));
+    ASSERT_NE(manage->purchaseListener, nullptr);
+    EXPECT_EQ(purchases.listener, manage->purchaseListener.get());
+}
+
+TEST_F(LaunchTest, SecondLaunchKeepsTheStoredStock) {
+    GameManage::getInstance();
+    // Play spends the starter stock; the store reaches the disk.
+    GameManage::Gold = 37;
+    GameManage::bombNum = 0;
+    GameManage::mirrorNum = 5;
+    GameManage::refreshNum = 1;
+    GameManage::writePlayerInfo();
+    ASSERT_TRUE(engine::settings().flush());
+
+    relaunch();
+    EXPECT_EQ(GameManage::Gold, 0) << "statics start over in a new process";
+    GameManage::getInstance();
+
+    EXPECT_EQ(GameManage::Gold, 37);
+    EXPECT_EQ(GameManage::bombNum, 0);
+    EXPECT_EQ(GameManage::mirrorNum, 5);
+    EXPECT_EQ(GameManage::refreshNum, 1);
+    EXPECT_FALSE(engine::settings().isDirty()) << "nothing is written on a later launch";
+}
+
+TEST_F(LaunchTest, LaterLaunchWithoutStockKeysStartsEmpty) {
+    engine::settings().setInteger(keys::kFirstPlay, 1);
+    GameManage::getInstance();
+
+    EXPECT_EQ(GameManage::Gold, 0);
+    EXPECT_EQ(GameManage::bombNum, 0);
+    EXPECT_EQ(GameManage::mirrorNum, 0);
+    EXPECT_EQ(GameManage::refreshNum, 0);
+}
+
+TEST_F(LaunchTest, GetInstanceRunsItsSetUpOnce) {
+    GameManage* first = GameManage::getInstance();
+    const auto hostCalls = host.calls().size();
+    const auto audioCalls = audio->calls().size();
+    const auto purchaseRequests = purchases.requests.size();
+    PurchaseListener* listener = first->purchaseListener.get();
+
+    GameManage* second = GameManage::getInstance();
+
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(host.calls().size(), hostCalls);
+    EXPECT_EQ(audio->calls().size(), audioCalls);
+    EXPECT_EQ(purchases.requests.size(), purchaseRequests);
+    EXPECT_EQ(second->purchaseListener.get(), listener);
+    EXPECT_EQ(purchases.listener, listener);
+}
+
+TEST_F(LaunchTest, InstanceOutlivesTheFrame) {
+    GameManage* manage = GameManage::getInstance();
+    engine::drainAutoreleasePool();
+    EXPECT_GE(manage->referenceCount(), 1u);
+    EXPECT_EQ(GameManage::getInstance(), manage);
+}
+
+struct SwitchCase {
+    const char* label;
+    std::optional<int> stored;
+    bool on;
+};
+
+void PrintTo(const SwitchCase& param, std::ostream* out) {
+    *out << param.label;
+}
+
+class SoundSwitchTest : public StateTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+// Only a stored 1 (or nothing stored) means on.
+TEST_P(SoundSwitchTest, EffectsAndMusicSwitchesComeFromTheStore) {
+    const SwitchCase& param = GetParam();
+    if (param.stored) {
+        engine::settings().setInteger(keys::kSoundEffect, *param.stored);
+        engine::settings().setInteger(keys::kSoundMusic, *param.stored);
+    }
+    GameManage::getInstance();
+    EXPECT_EQ(GameManage::SoundOn, param.on);
+    EXPECT_EQ(GameManage::MusicOn, param.on);
+}
+
+TEST_P(SoundSwitchTest, EachSwitchIsReadFromItsOwnKey) {
+    const SwitchCase& param = GetParam();
+    if (param.stored) {
+        engine::settings().setInteger(keys::kSoundEffect, *param.stored);
+    }
+    engine::settings().setInteger(keys::kSoundMusic, param.on ? 0 : 1);
+    GameManage::getInstance();
+    EXPECT_EQ(GameManage::SoundOn, param.on);
+    EXPECT_EQ(GameManage::MusicOn, !param.on);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredValues, SoundSwitchTest,
+                         ::testing::Values(SwitchCase{"NeverWritten", std::nullopt, true},
+                                           SwitchCase{"One", 1, true}, SwitchCase{"Zero", 0, false},
+                                           SwitchCase{"Two", 2, false},
+                                           SwitchCase{"MinusOne", -1, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(StateTest, SoundSwitchesStoredAsTextReadAsOn) {
+    // A key holding the other type reads as the default, which is on.
+    engine::settings().setString(keys::kSoundEffect, "0");
+    GameManage::getInstance();
+    EXPECT_TRUE(GameManage::SoundOn);
+}
+
+TEST_F(StateTest, WritePlayerInfoStoresAllFourValuesWithoutFlushing) {
+    GameManage::getInstance();
+    ASSERT_FALSE(engine::settings().isDirty());
+    // The store drifted from the statics; only gold changed in play.
+    engine::settings().setInteger(keys::kBombNum, 90);
+    engine::settings().setInteger(keys::kMirrorNum, 91);
+    engine::settings().setInteger(keys::kRefreshNum, 92);
+    ASSERT_TRUE(engine::settings().flush());
+    GameManage::Gold = 55;
+
+    GameManage::writePlayerInfo();
+
+    EXPECT_EQ(engine::settings().getInteger(keys::kBombNum, -1), 2);
+    EXPECT_EQ(engine::settings().getInteger(keys::kMirrorNum, -1), 2);
+    EXPECT_EQ(engine::settings().getInteger(keys::kRefreshNum, -1), 2);
+    EXPECT_EQ(engine::settings().getInteger(keys::kGold, -1), 55);
+    EXPECT_TRUE(engine::settings().isDirty());
+    EXPECT_EQ(onDisk(settingsFile(), keys::kGold, -1), 0);
+}
+
+TEST_F(StateTest, PlaySoundEffectIsSilentWhileEffectsAreOff) {
+    GameManage::SoundOn = false;
+    GameManage::playSoundEffect("fk_button_tongyong.mp3");
+    EXPECT_TRUE(audio->calls().empty());
+}
+
+TEST_F(StateTest, PlaySoundEffectPlaysOnceAtFullGainCentred) {
+    GameManage::playSoundEffect("fk_button_tongyong.mp3");
+    ASSERT_EQ(audio->calls().size(), 1u);
+    const engine::AudioCall& call = audio->calls()[0];
+    EXPECT_EQ(call.op, AudioOp::PlayEffect);
+    EXPECT_EQ(call.path, "fk_button_tongyong.mp3");
+    EXPECT_FALSE(call.loop);
+    EXPECT_FLOAT_EQ(call.pitch, 1.0f);
+    EXPECT_FLOAT_EQ(call.pan, 0.0f);
+    EXPECT_FLOAT_EQ(call.gain, 1.0f);
+}
+
+TEST_F(StateTest, PlayMusicLeavesTheMusicAloneWhileMusicIsOff) {
+    engine::audio().playMusic("link_kais_bj1.mp3", true);
+    audio->clear();
+    GameManage::MusicOn = false;
+
+    GameManage::playMusic("link_game_bj.mp3", true);
+
+    EXPECT_TRUE(audio->calls().empty());
+    EXPECT_EQ(audio->currentMusic(), "link_kais_bj1.mp3");
+    EXPECT_TRUE(audio->isMusicPlaying());
+}
+
+TEST_F(StateTest, PlayMusicStopsTheOldTrackKeepingItsDataThenPlaysTheNew) {
+    for (const bool loop : {true, false}) {
+        SCOPED_TRACE(loop);
+        engine::audio().playMusic("link_kais_bj1.mp3", true);
+        audio->clear();
+
+        GameManage::playMusic("link_game_bj.mp3", loop);
+
+        ASSERT_EQ(audio->calls().size(), 2u);
+        EXPECT_EQ(audio->calls()[0].op, AudioOp::StopMusic);
+        EXPECT_FALSE(audio->calls()[0].releaseData);
+        EXPECT_EQ(audio->calls()[1].op, AudioOp::PlayMusic);
+        EXPECT_EQ(audio->calls()[1].path, "link_game_bj.mp3");
+        EXPECT_EQ(audio->calls()[1].loop, loop);
+        EXPECT_EQ(audio->currentMusic(), "link_game_bj.mp3");
+    }
+}
+
+TEST_F(StateTest, ResetForTestsPutsEveryStaticBack) {
+    GameManage::getInstance();
+    GameManage::gameLevel = 7;
+    GameManage::gameMode = 2;
+    GameManage::SoundOn = false;
+    GameManage::MusicOn = false;
+    GameManage::Gold = 9;
+    GameManage::refreshNum = 9;
+    GameManage::mirrorNum = 9;
+    GameManage::bombNum = 9;
+    GameManage::isWin = true;
+    GameManage::levelJson = Json::Value(Json::arrayValue);
+    GameManage::GameState = true;
+    GameManage::PlayTimes = 9;
+    GameManage::NowStar = 3;
+    GameManage::TotalScore = 900;
+    GameManage::isShowingAds = true;
+
+    GameManage::resetForTests();
+
+    EXPECT_EQ(GameManage::gameLevel, 1);
+    EXPECT_EQ(GameManage::gameMode, 1);
+    EXPECT_TRUE(GameManage::SoundOn);
+    EXPECT_TRUE(GameManage::MusicOn);
+    EXPECT_EQ(GameManage::pPurchaseLayer, nullptr);
+    EXPECT_EQ(GameManage::Gold, 0);
+    EXPECT_EQ(GameManage::refreshNum, 0);
+    EXPECT_EQ(GameManage::mirrorNum, 0);
+    EXPECT_EQ(GameManage::bombNum, 0);
+    EXPECT_FALSE(GameManage::isWin);
+    EXPECT_TRUE(GameManage::levelJson.isNull());
+    EXPECT_FALSE(GameManage::GameState);
+    EXPECT_EQ(GameManage::PlayTimes, 0);
+    EXPECT_EQ(GameManage::NowStar, 0);
+    EXPECT_EQ(GameManage::TotalScore, 0);
+    EXPECT_FALSE(GameManage::isShowingAds);
+    EXPECT_EQ(purchases.listener, nullptr) << "the listener is detached before it goes";
+}
+
+TEST(SettingsKeysTest, KeysWithNumbers) {
+    EXPECT_EQ(settings_keys::playedStarKey(1), "playedStar_1");
+    EXPECT_EQ(settings_keys::everyPlayedStarKey(2), "everyPlayedStar_2");
+    EXPECT_EQ(settings_keys::highScoreKey(1, 15), "1_15");
+    EXPECT_EQ(settings_keys::highScoreKey(3, -2), "3_-2");
+    EXPECT_EQ(settings_keys::defaultStarRecord(), std::string(500, '0'));
+}
+
+}  // namespace
