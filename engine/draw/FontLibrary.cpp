@@ -68,6 +68,19 @@ std::optional<FontFace> faceOf(FcPattern* font) {
 
 class FontLibrary {
 public:
+    FontLibrary() = default;
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+    ~FontLibrary() {
+        // Fontconfig keeps its configuration until told to let go; the charsets held here
+        // reference its cache, so they go first.
+        families_.clear();
+        choices_.clear();
+        if (fontconfigStarted_) {
+            FcFini();
+        }
+    }
+
     std::optional<FontFace> find(const std::string& family, const std::string& text) {
         std::set<char32_t> chars;
         bool cjk = false;
@@ -166,6 +179,7 @@ private:
         if (FcInit() == FcFalse) {
             return std::nullopt;
         }
+        fontconfigStarted_ = true;
         PatternPtr pattern(FcPatternCreate());
         if (!pattern) {
             return std::nullopt;
@@ -221,6 +235,7 @@ private:
     std::map<std::tuple<std::string, int, int>, std::unique_ptr<TTF_Font, TtfDeleter>> open_;
     std::set<std::string> failed_;
     bool reportedNoFont_ = false;
+    bool fontconfigStarted_ = false;
 };
 
 FontLibrary& library() {
