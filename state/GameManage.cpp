@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "engine/draw/SpriteFrame.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/store/NotificationCenter.h"
 #include "engine/store/SettingsStore.h"
@@ -38,6 +39,7 @@ namespace {
 GameManage* instance = nullptr;
 
 constexpr char kMenuMusic[] = "link_kais_bj1.mp3";
+constexpr char kTileAtlas[] = "iconList.plist";
 constexpr float kEffectsVolume = 0.5f;
 constexpr std::int32_t kFirstLaunchProps = 2;
 
@@ -124,7 +126,9 @@ void GameManage::initGame() {
 
     // TODO: request background loading of "xiaochutexiao.ExportJson", "commb.ExportJson",
     // "xuanzhong_1.ExportJson" and "duipeng.ExportJson" once the engine loads armatures.
-    // TODO: load "iconList.plist" into the sprite-frame cache once engine/draw is in.
+
+    // The tile atlas, before any screen asks for a tile frame.
+    engine::spriteFrames().addSpriteFramesWithFile(kTileAtlas);
 
     purchaseListener = std::make_unique<PurchaseListener>();
     platform::purchaseService().setListener(purchaseListener.get());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/SpriteFrame.h"
 #include "engine/store/SettingsStore.h"
 #include "state/PurchaseListener.h"
 #include "state/SettingsKeys.h"
@@ -60,6 +61,14 @@ TEST_F(LaunchTest, LaunchPreparesSoundAsksForAVideoAndRegistersTheListener) {
     EXPECT_EQ(purchases.requests, (std::vector<std::string>{"setListener", "refreshProducts"}));
     ASSERT_NE(manage->purchaseListener, nullptr);
     EXPECT_EQ(purchases.listener, manage->purchaseListener.get());
+}
+
+TEST_F(LaunchTest, LaunchLoadsTheTileAtlas) {
+    GameManage::getInstance();
+    EXPECT_TRUE(engine::spriteFrames().isSpriteFramesWithFileLoaded("iconList.plist"));
+    for (const char* frame : {"icon_ground.png", "icon_hui.png", "icon_over.png", "icon_01.png"}) {
+        EXPECT_NE(engine::spriteFrames().findSpriteFrame(frame), nullptr) << frame;
+    }
 }
 
 TEST_F(LaunchTest, SecondLaunchKeepsTheStoredStock) {

@@ -366,12 +366,14 @@ TEST_F(StarModeTest, ReloadingDropsGrowthThatWasNeverStored) {
 
 TEST_F(StarModeTest, NoHostStillRecordsStars) {
     host.removeMethod("reportScore", "(Ljava/lang/String;I)V");
+    testing_support::CapturedLog log;
     GameManage* manage = GameManage::getInstance();
     ASSERT_NE(manage, nullptr);
     manage->initCurrentStar();
     manage->setStar(1, 2);
     EXPECT_EQ(engine::settings().getInteger(keys::playedStarKey(1), 0), 2);
     EXPECT_TRUE(reportedScores().empty());
+    EXPECT_EQ(log.lines().size(), 1u) << "the bridge logs the missing method once";
 }
 
 struct ScoreCase {

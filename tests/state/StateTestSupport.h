@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/draw/SpriteFrame.h"
 #include "engine/media/SilentAudio.h"
+#include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
 #include "platform/HostCalls.h"
 #include "platform/PurchaseService.h"
@@ -36,9 +38,9 @@ public:
     std::vector<std::string> requests;
 };
 
-// A process as it starts: the player state reset, a settings file of its own in a fresh
-// temporary folder, a silent sound player that records, a host with every bridge method
-// and a purchase service, all recording.
+// A process as it starts: the player state reset, the shipped content found as the game
+// finds it, a settings file of its own in a fresh temporary folder, a silent sound player
+// that records, a host with every bridge method and a purchase service, all recording.
 class StateTest : public ::testing::Test {
 protected:
     StateTest() {
@@ -48,6 +50,9 @@ protected:
             folder_ = pattern;
         }
         host.addBridgeMethods();
+        engine::files().setAssetRoots({ORCHARD_ASSET_DIR});
+        engine::files().setSearchPaths({"data", "gameui", "sound", "effect", "new_ui", "game_en"});
+        engine::spriteFrames().removeSpriteFrames();
         openStore();
         auto player = std::make_unique<engine::SilentAudio>();
         audio = player.get();
@@ -58,6 +63,9 @@ protected:
         GameManage::resetForTests();
         engine::installAudio(nullptr);
         engine::installSettings(nullptr);
+        engine::spriteFrames().removeSpriteFrames();
+        engine::files().setSearchPaths({});
+        engine::files().setAssetRoots({});
         engine::drainAutoreleasePool();
         std::error_code error;
         std::filesystem::remove_all(folder_, error);
