@@ -42,6 +42,7 @@ public:
 
     // Creates the instance and runs initGame on the first call only.
     static GameManage* getInstance();
+    // The first-use set-up; getInstance runs it, nothing else does.
     void initGame();
 
     // Stores the prop stock and gold from the statics (no flush).
@@ -80,6 +81,9 @@ public:
     std::int32_t playedStar = 0;
     std::string everyPlayedStar;
 
+    // Made by getInstance only (public for the engine's creation step).
     GameManage();
+
+protected:
     ~GameManage() override;
 };
