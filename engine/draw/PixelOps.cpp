@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -59,7 +63,7 @@ std::uint8_t toByte(float value) {
 }  // namespace
 
 SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, int height,
-                        Color4B tint) {
+                        Color4B tint, AlphaKind output) {
     if (source == nullptr || source->format->format != SDL_PIXELFORMAT_ARGB8888 || part.w < 1 ||
         part.h < 1 || part.x < 0 || part.y < 0 || part.x + part.w > source->w ||
         part.y + part.h > source->h) {
@@ -115,11 +119,93 @@ SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, in
                 dst[x] = 0;
                 continue;
             }
-            dst[x] = packArgb(
-                {toByte(r / a * tr), toByte(g / a * tg), toByte(b / a * tb), toByte(a * ta)});
+            const std::uint8_t alpha = toByte(a * ta);
+            // Premultiplied by the alpha as stored, so that an opaque pixel stays exact.
+            const float keep = output == AlphaKind::Premultiplied ? alpha / 255.0f : 1.0f;
+            dst[x] = packArgb({toByte(r / a * tr * keep), toByte(g / a * tg * keep),
+                               toByte(b / a * tb * keep), alpha});
         }
     }
     return out;
+}
+
+namespace {
+
+// dst·(255 − a)/255 + src on each 8-bit channel of one pixel, rounded.
+inline std::uint32_t blendPixel(std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t keep = 255u - (src >> 24);
+    std::uint32_t rb = (dst & 0x00FF00FFu) * keep + 0x00800080u;
+    std::uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return src + (rb | ag);
+}
+
+void blendRow(const std::uint32_t* src, std::uint32_t* dst, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const int opaque =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask));
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero)) == 0xFFFF) {
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        auto blendHalf = [&](__m128i s16, __m128i d16) {
+            __m128i a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
+            a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), half);
+            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            return _mm_add_epi16(s16, t);
+        };
+        const __m128i low = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i high = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t s = src[i];
+        const std::uint32_t alpha = s >> 24;
+        if (alpha == 255u) {
+            dst[i] = s;
+        } else if (alpha != 0u) {
+            dst[i] = blendPixel(s, dst[i]);
+        }
+    }
+}
+
+}  // namespace
+
+void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture) {
+    if (target == nullptr || picture == nullptr ||
+        target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return;
+    }
+    const int x0 = std::max(0, x);
+    const int y0 = std::max(0, y);
+    const int x1 = std::min(target->w, x + picture->w);
+    const int y1 = std::min(target->h, y + picture->h);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    for (int row = y0; row < y1; ++row) {
+        const std::uint32_t* src = sourceRow(picture, row - y) + (x0 - x);
+        auto* dst =
+            reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(target->pixels) +
+                                             static_cast<std::ptrdiff_t>(row) * target->pitch) +
+            x0;
+        blendRow(src, dst, x1 - x0);
+    }
 }
 
 }  // namespace engine

@@ -7,7 +7,14 @@ namespace engine {
 // A copy of `part` of an ARGB8888 surface at width × height pixels, its colours multiplied
 // by `tint` (alpha too). Shrinking averages the covered area, enlarging interpolates;
 // both weight colours by alpha, so transparent pixels do not darken the edges.
+// `output` chooses whether the copy holds straight or premultiplied colours.
 SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, int height,
-                        Color4B tint);
+                        Color4B tint, AlphaKind output = AlphaKind::Straight);
+
+// Blends a premultiplied ARGB8888 picture onto an ARGB8888 surface with its top-left at
+// (x, y), clipped to the surface: the same result as SDL's blend mode on straight
+// colours (dst = src·a + dst·(1 − a), alpha = a + dstAlpha·(1 − a)), done four pixels at
+// a time.
+void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture);
 
 }  // namespace engine

@@ -170,6 +170,7 @@ Canvas& Renderer::beginFrame() {
         SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
                                clearColor_.a);
         SDL_RenderClear(renderer_.get());
+        queued_ = true;
     }
     inFrame_ = true;
     return *this;
@@ -181,6 +182,7 @@ void Renderer::endFrame() {
     }
     inFrame_ = false;
     SDL_RenderFlush(renderer_.get());
+    queued_ = false;
     if (window_ == nullptr) {
         return;
     }
@@ -273,34 +275,47 @@ SDL_Texture* Renderer::upload(const Texture& texture) {
     return entry.texture.get();
 }
 
-SDL_Texture* Renderer::prepared(const Texture& texture, const SDL_Rect& source, int width,
-                                int height, Color4B tint) {
+const Renderer::Prepared* Renderer::prepared(const Texture& texture, const SDL_Rect& source,
+                                             int width, int height, Color4B tint) {
     const PreparedKey key{
         texture.getId(), texture.getVersion(), source.x, source.y, source.w, source.h, width,
         height,          packArgb(tint)};
     if (auto found = preparedIndex_.find(key); found != preparedIndex_.end()) {
         ++hits_;
         preparedOrder_.splice(preparedOrder_.begin(), preparedOrder_, found->second);
-        return found->second->texture.get();
+        return &*found->second;
     }
     ++misses_;
-    SurfacePtr pixels = scaleAndTint(texture.getSurface(), source, width, height, tint);
+    const bool direct = surface_ != nullptr;
+    SurfacePtr pixels = scaleAndTint(texture.getSurface(), source, width, height, tint,
+                                     direct ? AlphaKind::Premultiplied : AlphaKind::Straight);
     if (!pixels) {
         return nullptr;
     }
-    SdlTexturePtr made(SDL_CreateTextureFromSurface(renderer_.get(), pixels.get()));
-    if (!made) {
-        return nullptr;
+    Prepared entry{key, texture.lifeToken(), nullptr, nullptr,
+                   static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4};
+    if (direct) {
+        entry.pixels = std::move(pixels);
+    } else {
+        entry.texture.reset(SDL_CreateTextureFromSurface(renderer_.get(), pixels.get()));
+        if (!entry.texture) {
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
     }
-    SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
-    const std::size_t bytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    preparedOrder_.push_front({key, texture.lifeToken(), std::move(made), bytes});
+    preparedBytes_ += entry.bytes;
+    preparedOrder_.push_front(std::move(entry));
     preparedIndex_[key] = preparedOrder_.begin();
-    preparedBytes_ += bytes;
-    SDL_Texture* result = preparedOrder_.front().texture.get();
+    const Prepared* result = &preparedOrder_.front();
     evictPrepared();
     return result;
+}
+
+void Renderer::flushQueued() {
+    if (queued_) {
+        SDL_RenderFlush(renderer_.get());
+        queued_ = false;
+    }
 }
 
 void Renderer::evictPrepared() {
@@ -340,6 +355,7 @@ void Renderer::drawQuad(SDL_Texture* texture, const SDL_Rect* source, int textur
     static constexpr int kSecond[3] = {1, 3, 2};
     SDL_RenderGeometry(renderer_.get(), texture, vertices, 4, kFirst, 3);
     SDL_RenderGeometry(renderer_.get(), texture, vertices, 4, kSecond, 3);
+    queued_ = true;
 }
 
 void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) {
@@ -363,6 +379,7 @@ void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) 
     if (accelerated_) {
         const SDL_FRect rect{box.minX(), box.minY(), box.size.width, box.size.height};
         SDL_RenderFillRectF(renderer_.get(), &rect);
+        queued_ = true;
         return;
     }
     // Whole pixels, edges rounded, so abutting rectangles neither gap nor overlap.
@@ -373,6 +390,7 @@ void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) 
     const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
     if (rect.w > 0 && rect.h > 0) {
         SDL_RenderFillRect(renderer_.get(), &rect);
+        queued_ = true;
     }
 }
 
@@ -417,19 +435,28 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
             return;
         }
         const SDL_Rect dst{x0, y0, width, height};
-        if (width == src.w && height == src.h && isWhiteOpaque(tint)) {
+        // In a window SDL copies an unchanged picture fast enough; offscreen every draw
+        // goes through a premultiplied copy blended directly, which beats SDL's blitter.
+        if (!surface_ && width == src.w && height == src.h && isWhiteOpaque(tint)) {
             if (SDL_Texture* uploaded = upload(texture)) {
                 SDL_SetTextureColorMod(uploaded, 255, 255, 255);
                 SDL_SetTextureAlphaMod(uploaded, 255);
                 SDL_RenderCopy(renderer_.get(), uploaded, &src, &dst);
+                queued_ = true;
             }
             return;
         }
         const std::size_t bytes =
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
         if (width <= kMaxPreparedSide && height <= kMaxPreparedSide && bytes <= cacheBudget_ / 2) {
-            if (SDL_Texture* copy = prepared(texture, src, width, height, tint)) {
-                SDL_RenderCopy(renderer_.get(), copy, nullptr, &dst);
+            if (const Prepared* copy = prepared(texture, src, width, height, tint)) {
+                if (copy->pixels) {
+                    flushQueued();
+                    blendPremultiplied(surface_.get(), x0, y0, copy->pixels.get());
+                } else {
+                    SDL_RenderCopy(renderer_.get(), copy->texture.get(), nullptr, &dst);
+                    queued_ = true;
+                }
                 return;
             }
         }
@@ -444,6 +471,7 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(renderer_.get(), uploaded, &src, &dst, 0.0, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
+    queued_ = true;
 }
 
 }  // namespace engine

@@ -123,17 +123,23 @@ private:
     struct PreparedKeyHash {
         std::size_t operator()(const PreparedKey& key) const;
     };
+    // Offscreen, a premultiplied picture blended straight into the target; in a
+    // window, a texture of the window's renderer.
     struct Prepared {
         PreparedKey key;
         std::weak_ptr<const void> alive;
         SdlTexturePtr texture;
+        SurfacePtr pixels;
         std::size_t bytes = 0;
     };
 
     bool finishSetUp();
     SDL_Texture* upload(const Texture& texture);
-    SDL_Texture* prepared(const Texture& texture, const SDL_Rect& source, int width, int height,
-                          Color4B tint);
+    const Prepared* prepared(const Texture& texture, const SDL_Rect& source, int width, int height,
+                             Color4B tint);
+    // Before the target's pixels are written directly, whatever SDL may still hold queued
+    // is drawn (SDL's software renderer over a surface draws at once today; others queue).
+    void flushQueued();
     void evictPrepared();
     void dropDeadTextures();
     void drawQuad(SDL_Texture* texture, const SDL_Rect* source, int textureWidth, int textureHeight,
@@ -147,6 +153,7 @@ private:
     std::size_t cacheBudget_ = std::size_t{48} << 20;
 
     bool inFrame_ = false;
+    bool queued_ = false;
     bool clearOnBegin_ = true;
     bool keepLastFrame_ = false;
     Color4B clearColor_{0, 0, 0, 255};

@@ -110,6 +110,25 @@ TEST_P(RendererPaths, OpacityBlendsWithWhatIsBelowAndCascadesToChildren) {
     EXPECT_COLOUR_NEAR(at(image, 10, 950), kBlack, 0);
 }
 
+TEST_P(RendererPaths, RectanglesAndPicturesKeepTheirOrderWhenInterleaved) {
+    // Picture, half-transparent rectangle over it, picture over both, rectangle again:
+    // the renderer draws some of these itself and queues others with SDL.
+    addSprite(drawtest::solid(100, 100, kRed), {200, 200}, 0);
+    auto* veil = engine::LayerColor::create({0, 0, 255, 128}, 100, 100);
+    veil->setPosition(170, 170);
+    scene()->addChild(veil, 1);
+    Sprite* top = addSprite(drawtest::solid(40, 40, kGreen), {240, 240}, 2);
+    top->setScale(0.9f);
+    auto* last = engine::LayerColor::create({255, 255, 255, 255}, 10, 10);
+    last->setPosition(235, 235);
+    scene()->addChild(last, 3);
+    const engine::Image image = frame();
+    EXPECT_COLOUR_NEAR(at(image, 160, 160), kRed, 0);
+    EXPECT_COLOUR_NEAR(at(image, 180, 180), Color4B(127, 0, 128, 255), 2);
+    EXPECT_COLOUR_NEAR(at(image, 250, 250), kGreen, 0);
+    EXPECT_COLOUR_NEAR(at(image, 240, 240), kWhite, 0);
+}
+
 TEST_P(RendererPaths, ChangedTexturePixelsAreDrawnOnTheNextFrame) {
     Sprite* plain = addSprite(drawtest::solid(40, 40, kRed), {100, 100});
     Sprite* scaled = addSprite(drawtest::solid(40, 40, kRed), {300, 100});
