@@ -195,14 +195,16 @@ void PageView::trackMove(const Touch& touch, Widget* sender) {
         }
         dragging_ = true;
         stopSnapping();
-        dragBase_ = offset_ - dx;
+        // The slop is the finger's to spend: the pages start moving from where they are.
+        dragBase_ = offset_;
+        dragOriginX_ = touchStartX_ + (dx > 0.0f ? kDragSlop : -kDragSlop);
         if (sender != nullptr) {
             sender->cancelTouchFromParent();
         }
     }
     const float width = getContentSize().width;
     const float lowest = -static_cast<float>(getPageCount() - 1) * width;
-    offset_ = std::clamp(dragBase_ + dx, lowest, 0.0f);
+    offset_ = std::clamp(dragBase_ + localX(touch) - dragOriginX_, lowest, 0.0f);
     layoutPages();
 }
 

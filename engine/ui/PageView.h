@@ -12,7 +12,8 @@ namespace engine::ui {
 // and fires the Turning event once; a shorter one, or one past the first or last page,
 // snaps back. The snap is animated on the engine's frame updates. A touch that starts on
 // a widget inside a page becomes a swipe once the finger has moved sideways more than
-// kDragSlop; that widget then gets Canceled. Descendants can be touched only inside the
+// kDragSlop (the pages then follow the finger, less the slop); that widget then gets
+// Canceled. Descendants can be touched only inside the
 // view's rectangle. Anchored at its lower-left corner; touches are on from creation.
 class PageView : public Widget {
 public:
@@ -94,6 +95,7 @@ private:
     bool dragging_ = false;
     float touchStartX_ = 0.0f;
     float dragBase_ = 0.0f;
+    float dragOriginX_ = 0.0f;
 
     bool snapping_ = false;
     float snapFrom_ = 0.0f;
