@@ -11,10 +11,13 @@
 #include <exception>
 #include <memory>
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/store/FileLookup.h"
+#include "game/Game.h"
 #include "game/GameBoard.h"
 #include "game/LevelFiles.h"
+#include "platform/GlobalPlatform.h"
 #include "state/GameManage.h"
 
 namespace {
@@ -597,4 +600,34 @@ GridPoint GameBoard::tileScenePosition(int code, int column, int row, int layer)
     const GridPoint cell = getRealPosXY(code, column, row);
     return {boardOriginX + 76.0f * tileScale * (cell.x + 0.5f) + 7.0f * static_cast<float>(layer),
             boardOriginY + 98.0f * tileScale * (cell.y + 0.5f) + 7.0f * static_cast<float>(layer)};
+}
+
+// --- The play scene's board ---
+
+void Game::initData() {
+    StageInputs inputs;
+    inputs.gameLevel = GameManage::gameLevel;
+    const engine::Size visible = engine::director().getVisibleSize();
+    inputs.visibleWidth = visible.width;
+    inputs.visibleHeight = visible.height;
+    inputs.tallScreen = GlobalPlatform::isIphoneX();
+    stageLevel_ = inputs.gameLevel;
+    layoutName_ = stageLayoutName(GameManage::levelJson, inputs.gameLevel, stageIndex);
+    stageLoaded_ = GameBoard::initData(GameManage::levelJson, inputs);
+}
+
+// Top layer first, so where tiles overlap on the screen the one drawn over is taken.
+GridPoint Game::pointOfView(engine::Vec2 location) const {
+    for (int l = mapLayers - 1; l >= 0; --l) {
+        for (int r = 0; r < mapRows; ++r) {
+            for (int k = 0; k < mapCols; ++k) {
+                const int index = (l * mapRows + r) * mapCols + k;
+                const engine::Node* tile = getChildByTag(index + kTileTagBase);
+                if (tile != nullptr && tile->getBoundingBox().containsPoint(location)) {
+                    return {static_cast<float>(k), static_cast<float>(l * mapRows + r)};
+                }
+            }
+        }
+    }
+    return {-1.0f, -1.0f};
 }
