@@ -303,29 +303,11 @@ TEST_F(ArmatureAnimationTest, UnknownArmatureIsAnEmptyNodeAfterOneLine) {
     EXPECT_EQ(logLines().size(), 1u);
 }
 
-// Records what is drawn, in order.
-class RecordingCanvas : public engine::Canvas {
-public:
-    struct Draw {
-        std::uint64_t texture;
-        engine::AffineTransform world;
-        engine::Size size;
-        engine::Color4B tint;
-    };
-    void fillRect(const engine::AffineTransform&, engine::Size, engine::Color4B) override {}
-    void drawTexture(const engine::Texture& texture, const engine::Rect&,
-                     const engine::AffineTransform& world, engine::Size size,
-                     engine::Color4B tint) override {
-        draws.push_back({texture.getId(), world, size, tint});
-    }
-    std::vector<Draw> draws;
-};
-
 TEST_F(ArmatureAnimationTest, BonesDrawCentredOnTheirBonesInZOrder) {
     Armature* hero = makeHero();
     hero->setPosition(100.0f, 200.0f);
     hero->setOpacity(128);
-    RecordingCanvas canvas;
+    media_test::RecordingCanvas canvas;
     engine::director().drawScene(canvas);
     ASSERT_EQ(canvas.draws.size(), 2u);
     const auto* arm = engine::spriteFrames().findSpriteFrame("arm.png");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/Log.h"
 #include "engine/draw/SpriteFrame.h"
 #include "engine/draw/Texture.h"
@@ -83,6 +84,28 @@ private:
     std::vector<std::string> savedRoots_;
     std::vector<std::string> savedPaths_;
     std::vector<std::string> logLines_;
+};
+
+// Records what is drawn, in order.
+class RecordingCanvas : public engine::Canvas {
+public:
+    struct Draw {
+        std::uint64_t texture;
+        engine::AffineTransform world;
+        engine::Size size;
+        engine::Color4B tint;
+    };
+    void fillRect(const engine::AffineTransform& world, engine::Size size,
+                  engine::Color4B color) override {
+        fills.push_back({0, world, size, color});
+    }
+    void drawTexture(const engine::Texture& texture, const engine::Rect&,
+                     const engine::AffineTransform& world, engine::Size size,
+                     engine::Color4B tint) override {
+        draws.push_back({texture.getId(), world, size, tint});
+    }
+    std::vector<Draw> draws;
+    std::vector<Draw> fills;
 };
 
 }  // namespace media_test
