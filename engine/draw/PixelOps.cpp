@@ -208,4 +208,165 @@ void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture)
     }
 }
 
+namespace {
+
+// p + (q − p)·f/256 on every channel, f in 0..256.
+inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
+    const std::uint32_t keep = 256u - f;
+    const std::uint32_t rb = ((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * f) >> 8;
+    const std::uint32_t ag = ((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * f;
+    return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
+// The bilinear sample of four premultiplied texels (fx, fy in 0..255 of the way to the
+// right and lower ones) blended over dst.
+inline std::uint32_t sampleAndBlend(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01,
+                                    std::uint32_t t11, std::uint32_t fx, std::uint32_t fy,
+                                    std::uint32_t dst) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Both columns at once: lanes 0..3 the left texels, 4..7 the right ones.
+    const __m128i upper =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t00)) |
+                              _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(t10)), 4),
+                          zero);
+    const __m128i lower =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t01)) |
+                              _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(t11)), 4),
+                          zero);
+    const __m128i down = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i stay = _mm_set1_epi16(static_cast<short>(256 - fy));
+    __m128i column = _mm_add_epi16(_mm_mullo_epi16(upper, stay), _mm_mullo_epi16(lower, down));
+    column = _mm_srli_epi16(column, 8);
+    const __m128i across = _mm_set_epi16(
+        static_cast<short>(fx), static_cast<short>(fx), static_cast<short>(fx),
+        static_cast<short>(fx), static_cast<short>(256 - fx), static_cast<short>(256 - fx),
+        static_cast<short>(256 - fx), static_cast<short>(256 - fx));
+    __m128i sample = _mm_mullo_epi16(column, across);
+    sample = _mm_srli_epi16(_mm_add_epi16(sample, _mm_srli_si128(sample, 8)), 8);
+    // Over dst: sample + dst·(255 − a)/255.
+    __m128i alpha = _mm_shufflelo_epi16(sample, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst)), zero);
+    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alpha)),
+                                 _mm_set1_epi16(128));
+    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
+    const __m128i out = _mm_add_epi16(sample, kept);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+#else
+    const std::uint32_t sample = lerpPixel(lerpPixel(t00, t10, fx), lerpPixel(t01, t11, fx), fy);
+    const std::uint32_t alpha = sample >> 24;
+    if (alpha == 255u) {
+        return sample;
+    }
+    return alpha == 0u ? dst : blendPixel(sample, dst);
+#endif
+}
+
+// The open interval of t where lo < a + b·t < hi, intersected with [from, to).
+void narrow(double a, double b, double lo, double hi, double& from, double& to) {
+    if (std::abs(b) < 1e-12) {
+        if (a <= lo || a >= hi) {
+            to = from;
+        }
+        return;
+    }
+    double t0 = (lo - a) / b;
+    double t1 = (hi - a) / b;
+    if (t0 > t1) {
+        std::swap(t0, t1);
+    }
+    from = std::max(from, t0);
+    to = std::min(to, t1);
+}
+
+}  // namespace
+
+void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
+                      const AffineTransform& pictureToTarget) {
+    if (target == nullptr || picture == nullptr ||
+        target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return;
+    }
+    const AffineTransform& m = pictureToTarget;
+    if (std::abs(m.a * m.d - m.b * m.c) < 1e-9f) {
+        return;  // squashed to a line: nothing to see
+    }
+    const AffineTransform inverse = m.inverse();
+    const int w = picture->w;
+    const int h = picture->h;
+    // Half a pixel beyond the picture's edge still gets some of it (the soft edge).
+    const Rect reach = m.applyToRect(
+        Rect(-0.5f, -0.5f, static_cast<float>(w) + 1.0f, static_cast<float>(h) + 1.0f));
+    if (!std::isfinite(reach.minX()) || !std::isfinite(reach.maxY())) {
+        return;
+    }
+    const int y0 = std::max(0, static_cast<int>(std::floor(reach.minY())));
+    const int y1 = std::min(target->h, static_cast<int>(std::ceil(reach.maxY())));
+    const int xMin = std::max(0, static_cast<int>(std::floor(reach.minX())));
+    const int xMax = std::min(target->w, static_cast<int>(std::ceil(reach.maxX())));
+    auto texel = [&](int x, int y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= w || y >= h) {
+            return 0u;
+        }
+        return sourceRow(picture, y)[x];
+    };
+    const auto* pixels = static_cast<const unsigned char*>(picture->pixels);
+    const int pitch = picture->pitch;
+    constexpr double kOne = 65536.0;
+    // Steps along a row in 16.16 fixed point.
+    const auto du = static_cast<std::int64_t>(std::llround(inverse.a * kOne));
+    const auto dv = static_cast<std::int64_t>(std::llround(inverse.b * kOne));
+    for (int py = y0; py < y1; ++py) {
+        // Along the row the picture coordinates (of pixel centres) move linearly.
+        const double cy = py + 0.5;
+        const double u0 = inverse.a * 0.5 + inverse.c * cy + inverse.tx;
+        const double v0 = inverse.b * 0.5 + inverse.d * cy + inverse.ty;
+        double from = xMin;
+        double to = xMax;
+        narrow(u0, inverse.a, -0.5, w + 0.5, from, to);
+        narrow(v0, inverse.b, -0.5, h + 0.5, from, to);
+        const int first = std::max(xMin, static_cast<int>(std::floor(from)));
+        const int last = std::min(xMax, static_cast<int>(std::ceil(to)));
+        if (first >= last) {
+            continue;
+        }
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(target->pixels) +
+                                             static_cast<std::ptrdiff_t>(py) * target->pitch);
+        // Sample positions relative to texel centres, offset by one texel so that they
+        // stay positive near the left and top edges.
+        std::int64_t u = std::llround((u0 + inverse.a * first - 0.5 + 1.0) * kOne);
+        std::int64_t v = std::llround((v0 + inverse.b * first - 0.5 + 1.0) * kOne);
+        for (int px = first; px < last; ++px, u += du, v += dv) {
+            if (u <= 0 || v <= 0) {
+                continue;
+            }
+            const int i = static_cast<int>(u >> 16) - 1;
+            const int j = static_cast<int>(v >> 16) - 1;
+            if (i >= w || j >= h) {
+                continue;
+            }
+            const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF);
+            const auto fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
+            std::uint32_t t00, t10, t01, t11;
+            if (i >= 0 && j >= 0 && i + 1 < w && j + 1 < h) {
+                const auto* top = reinterpret_cast<const std::uint32_t*>(pixels + j * pitch) + i;
+                const auto* below =
+                    reinterpret_cast<const std::uint32_t*>(pixels + (j + 1) * pitch) + i;
+                t00 = top[0];
+                t10 = top[1];
+                t01 = below[0];
+                t11 = below[1];
+            } else {
+                t00 = texel(i, j);
+                t10 = texel(i + 1, j);
+                t01 = texel(i, j + 1);
+                t11 = texel(i + 1, j + 1);
+            }
+            row[px] = sampleAndBlend(t00, t10, t01, t11, fx, fy, row[px]);
+        }
+    }
+}
+
 }  // namespace engine

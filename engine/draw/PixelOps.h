@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Geometry.h"
 #include "engine/draw/Image.h"
 
 namespace engine {
@@ -16,5 +17,11 @@ SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, in
 // colours (dst = src·a + dst·(1 − a), alpha = a + dstAlpha·(1 − a)), done four pixels at
 // a time.
 void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture);
+
+// Blends a premultiplied ARGB8888 picture through an affine map from picture pixels
+// (origin at its top-left corner, y down) to target pixels, sampling bilinearly, so that
+// rotated and skewed pictures keep smooth insides and soft edges. Clipped to the target.
+void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
+                      const AffineTransform& pictureToTarget);
 
 }  // namespace engine

@@ -414,6 +414,22 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
     }
     const bool aligned =
         std::abs(m.b) * size.width + std::abs(m.c) * size.height < kAlignedTolerancePixels;
+    // Mirrored on an axis when the transform turns it over.
+    const bool flipX = m.a < 0.0f;
+    const bool flipY = m.d > 0.0f;
+    if (surface_ && cacheEnabled_ && (!aligned || flipX || flipY) &&
+        static_cast<std::size_t>(src.w) * static_cast<std::size_t>(src.h) * 4 <= cacheBudget_ / 2) {
+        // Offscreen, turned pictures are sampled from their tinted copy directly: smoother
+        // and much faster than SDL's triangles.
+        if (const Prepared* copy = prepared(texture, src, src.w, src.h, tint)) {
+            const AffineTransform pictureToNode{
+                size.width / static_cast<float>(src.w),   0.0f, 0.0f,
+                -size.height / static_cast<float>(src.h), 0.0f, size.height};
+            flushQueued();
+            blendTransformed(surface_.get(), copy->pixels.get(), m * pictureToNode);
+            return;
+        }
+    }
     if (!aligned) {
         SDL_Texture* uploaded = upload(texture);
         if (uploaded != nullptr) {
@@ -423,9 +439,6 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
         }
         return;
     }
-    // Mirrored on an axis when the transform turns it over.
-    const bool flipX = m.a < 0.0f;
-    const bool flipY = m.d > 0.0f;
     if (!accelerated_ && cacheEnabled_ && !flipX && !flipY) {
         const int x0 = static_cast<int>(std::lround(box.minX()));
         const int y0 = static_cast<int>(std::lround(box.minY()));

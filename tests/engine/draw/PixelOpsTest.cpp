@@ -70,6 +70,72 @@ TEST(PixelOpsTest, DirectBlendMatchesTheBlendFormulaAtEveryWidthAndClip) {
     }
 }
 
+TEST(PixelOpsTest, TransformedBlendMatchesPlainBlendAndTurnsExactly) {
+    std::mt19937 random(11);
+    const int w = 9;
+    const int h = 6;
+    std::vector<Color4B> source(static_cast<std::size_t>(w * h));
+    for (Color4B& c : source) {
+        c = premultiplied(randomColour(random));
+    }
+    engine::SurfacePtr picture = drawtest::paint(
+        w, h, [&](int x, int y) { return source[static_cast<std::size_t>(y * w + x)]; });
+    engine::SurfacePtr background =
+        drawtest::paint(24, 24, [&](int, int) { return randomColour(random); });
+
+    // Unturned and unscaled: the same as the plain blend.
+    engine::SurfacePtr plain = engine::convertToArgb(background.get());
+    engine::SurfacePtr mapped = engine::convertToArgb(background.get());
+    engine::blendPremultiplied(plain.get(), 5, 7, picture.get());
+    engine::blendTransformed(mapped.get(), picture.get(),
+                             engine::AffineTransform::translation(5, 7));
+    const engine::Image a = engine::readSurface(plain.get());
+    const engine::Image b = engine::readSurface(mapped.get());
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            EXPECT_COLOUR_NEAR(b.at(x, y), a.at(x, y), 1) << x << ", " << y;
+        }
+    }
+
+    // A quarter turn clockwise (rows down): target (X, Y) shows picture (Y − 2, h − 1 − (X − 3)).
+    engine::SurfacePtr target = engine::createSurface(24, 24);
+    engine::blendTransformed(target.get(), picture.get(), {0, 1, -1, 0, 3.0f + h, 2});
+    const engine::Image turned = engine::readSurface(target.get());
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const int u = y - 2;
+            const int v = h - 1 - (x - 3);
+            const bool inside = u >= 0 && u < w && v >= 0 && v < h;
+            const Color4B want =
+                inside ? source[static_cast<std::size_t>(v * w + u)] : Color4B(0, 0, 0, 0);
+            EXPECT_COLOUR_NEAR(turned.at(x, y), want, 1) << x << ", " << y;
+        }
+    }
+}
+
+TEST(PixelOpsTest, TransformedBlendSoftensEdgesAndIgnoresUselessMaps) {
+    engine::SurfacePtr white = drawtest::solid(4, 4, {255, 255, 255, 255});
+    // Half a pixel over: the edge columns are half covered, the inside fully.
+    engine::SurfacePtr target = engine::createSurface(10, 10);
+    engine::blendTransformed(target.get(), white.get(),
+                             engine::AffineTransform::translation(2.5f, 2));
+    EXPECT_COLOUR_NEAR(engine::surfacePixel(target.get(), 2, 3), Color4B(128, 128, 128, 128), 2);
+    EXPECT_COLOUR_NEAR(engine::surfacePixel(target.get(), 4, 3), Color4B(255, 255, 255, 255), 0);
+    EXPECT_COLOUR_NEAR(engine::surfacePixel(target.get(), 6, 3), Color4B(128, 128, 128, 128), 2);
+    EXPECT_COLOUR_NEAR(engine::surfacePixel(target.get(), 7, 3), Color4B(0, 0, 0, 0), 0);
+
+    engine::SurfacePtr untouched = engine::createSurface(10, 10);
+    engine::blendTransformed(untouched.get(), white.get(), {0, 0, 0, 0, 5, 5});
+    engine::blendTransformed(untouched.get(), white.get(),
+                             engine::AffineTransform::translation(-50, 3));
+    engine::blendTransformed(untouched.get(), white.get(),
+                             engine::AffineTransform::translation(3, 1e9f));
+    engine::blendTransformed(untouched.get(), white.get(), {1e-6f, 0, 0, 1e-6f, 5, 5});
+    const engine::Image image = engine::readSurface(untouched.get());
+    EXPECT_TRUE(
+        std::all_of(image.argb.begin(), image.argb.end(), [](std::uint32_t p) { return p == 0; }));
+}
+
 TEST(PixelOpsTest, ScaledCopyKeepsFlatColoursAndDoesNotDarkenEdges) {
     // Opaque red inside, fully transparent (black) around: a shrunk copy's edge pixels
     // are partly transparent red, never darkened towards black.
