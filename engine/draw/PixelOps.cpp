@@ -210,8 +210,8 @@ void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture)
 
 namespace {
 
-// p + (q − p)·f/256 on every channel, f in 0..256.
-inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
+// p + (q − p)·f/256 on every channel, f in 0..256 (the sampler without SSE2).
+[[maybe_unused]] inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
     const std::uint32_t keep = 256u - f;
     const std::uint32_t rb = ((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * f) >> 8;
     const std::uint32_t ag = ((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * f;
