@@ -216,9 +216,9 @@ private:
         bool parsed = false;
         try {
             parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-        } catch (const std::exception& error) {
+        } catch (const std::exception&) {
             // The parser throws when nesting passes its stack limit.
-            errors = error.what();
+            errors = "nested more than " + std::to_string(kParserStackLimit) + " levels deep";
         }
         if (!parsed) {
             std::string first = errors.substr(0, errors.find('\n', errors.find('\n') + 1));
