@@ -557,8 +557,14 @@ private:
 
     Node* create(const NodeSpec& spec) {
         switch (spec.kind) {
-            case Kind::Node:
-                return Widget::create();
+            case Kind::Node: {
+                // A group, placed by its corner like the nodes it stands for.
+                Widget* group = Widget::create();
+                if (group != nullptr) {
+                    group->setAnchorPoint({0.0f, 0.0f});
+                }
+                return group;
+            }
             case Kind::Panel: {
                 Panel* panel = Panel::create();
                 if (panel != nullptr) {

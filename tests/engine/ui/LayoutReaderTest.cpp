@@ -66,7 +66,7 @@ const char* const kGoodLayout = R"({
   "children": [
     {"type": "ImageView", "name": "Image_12", "picture": {"file": "image.png"},
      "position": [360, 640], "size": [720, 1280]},
-    {"type": "Node", "name": "up", "position": [0, 1200], "anchor": [0, 0], "size": [720, 80],
+    {"type": "Node", "name": "up", "position": [0, 1200], "size": [720, 80],
      "children": [
        {"type": "Button", "name": "_music", "normal": {"frame": "red.png"},
         "pressed": {"frame": "green.png"}, "position": [100, 40], "tag": 12, "zOrder": 3,
@@ -78,7 +78,7 @@ const char* const kGoodLayout = R"({
        {"type": "TextAtlas", "name": "_gold", "charMap": "digits.png", "itemWidth": 10,
         "itemHeight": 16, "startChar": "0", "text": "250", "position": [600, 40]}]},
     {"type": "LoadingBar", "name": "LoadingBar_1", "picture": {"file": "bar.png"},
-     "percent": 40, "direction": "right", "scale": 2},
+     "percent": 40, "direction": "right", "scale": 2, "anchor": [1, 0.25]},
     {"type": "PageView", "name": "PageView1", "size": [720, 600], "children": [
        {"type": "Panel", "name": "Panel_guan_1", "size": [720, 600], "children": [
           {"type": "ImageView", "name": "level_1", "picture": {"frame": "red.png"},
@@ -154,6 +154,7 @@ TEST_F(LayoutReaderTest, AGoodLayoutGivesItsTreeWithEveryPropertyApplied) {
     EXPECT_EQ(bar->getDirection(), LoadingBar::Direction::Right);
     EXPECT_FLOAT_EQ(bar->getScaleX(), 2.0f);
     EXPECT_FLOAT_EQ(bar->getScaleY(), 2.0f);
+    EXPECT_EQ(bar->getAnchorPoint(), Vec2(1, 0.25f));
     EXPECT_EQ(bar->getContentSize(), Size(200, 20));
 
     auto* pages = findChildByName<PageView>(root, "PageView1");
