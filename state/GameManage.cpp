@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/draw/SpriteFrame.h"
+#include "engine/media/ArmatureDataManager.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/store/NotificationCenter.h"
 #include "engine/store/SettingsStore.h"
@@ -40,6 +41,8 @@ GameManage* instance = nullptr;
 
 constexpr char kMenuMusic[] = "link_kais_bj1.mp3";
 constexpr char kTileAtlas[] = "iconList.plist";
+constexpr std::array<const char*, 4> kEffectArmatures{
+    "xiaochutexiao.ExportJson", "commb.ExportJson", "xuanzhong_1.ExportJson", "duipeng.ExportJson"};
 constexpr float kEffectsVolume = 0.5f;
 constexpr std::int32_t kFirstLaunchProps = 2;
 
@@ -124,8 +127,10 @@ void GameManage::initGame() {
     mirrorNum = store.getInteger(keys::kMirrorNum, 0);
     refreshNum = store.getInteger(keys::kRefreshNum, 0);
 
-    // TODO: request background loading of "xiaochutexiao.ExportJson", "commb.ExportJson",
-    // "xuanzhong_1.ExportJson" and "duipeng.ExportJson" once the engine loads armatures.
+    // The play scene's effect animations load behind the menu; nobody waits for them.
+    for (const char* file : kEffectArmatures) {
+        engine::armatureData().addArmatureFileInfoAsync(file);
+    }
 
     // The tile atlas, before any screen asks for a tile frame.
     engine::spriteFrames().addSpriteFramesWithFile(kTileAtlas);

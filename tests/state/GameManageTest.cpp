@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/draw/SpriteFrame.h"
+#include "engine/media/ArmatureDataManager.h"
+#include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
 #include "state/PurchaseListener.h"
 #include "state/SettingsKeys.h"
@@ -68,6 +71,31 @@ TEST_F(LaunchTest, LaunchLoadsTheTileAtlas) {
     EXPECT_TRUE(engine::spriteFrames().isSpriteFramesWithFileLoaded("iconList.plist"));
     for (const char* frame : {"icon_ground.png", "icon_hui.png", "icon_over.png", "icon_01.png"}) {
         EXPECT_NE(engine::spriteFrames().findSpriteFrame(frame), nullptr) << frame;
+    }
+}
+
+TEST_F(LaunchTest, LaunchQueuesTheEffectAnimationsInOrder) {
+    // Content without the animations: each queued file reports itself missing, in order.
+    engine::files().setAssetRoots({folder().string()});
+    testing_support::CapturedLog log;
+    const auto animationLines = [&log] {
+        std::vector<std::string> lines;
+        for (const std::string& line : log.lines()) {
+            if (line.find(".ExportJson") != std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    GameManage::getInstance();
+    EXPECT_TRUE(animationLines().empty()) << "launch only queues them";
+    engine::armatureData().waitForBackgroundLoads();
+    const char* const expected[] = {"xiaochutexiao.ExportJson", "commb.ExportJson",
+                                    "xuanzhong_1.ExportJson", "duipeng.ExportJson"};
+    const std::vector<std::string> lines = animationLines();
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
     }
 }
 

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/draw/SpriteFrame.h"
+#include "engine/media/ArmatureDataManager.h"
 #include "engine/media/SilentAudio.h"
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
@@ -61,6 +63,9 @@ protected:
 
     ~StateTest() override {
         GameManage::resetForTests();
+        engine::armatureData().clear();
+        // The animations' delivery tick waits on the scheduler for a frame that never comes.
+        engine::resetDirector();
         engine::installAudio(nullptr);
         engine::installSettings(nullptr);
         engine::spriteFrames().removeSpriteFrames();
@@ -71,6 +76,7 @@ protected:
         std::filesystem::remove_all(folder_, error);
     }
 
+    const std::filesystem::path& folder() const { return folder_; }
     std::string settingsFile() const { return (folder_ / "settings.json").string(); }
 
     // A fresh store on the settings file: what a new process reads.
