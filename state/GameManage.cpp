@@ -189,8 +189,9 @@ void GameManage::setStar(std::int32_t level, std::int32_t stars) {
     if (getStar(level) >= stars) {
         return;
     }
+    // Only a level too far beyond the record gets here without a digit of its own.
     const auto index = static_cast<std::size_t>(level) - 1;
-    if (level < 1 || index >= everyPlayedStar.size()) {
+    if (index >= everyPlayedStar.size()) {
         return;
     }
     everyPlayedStar[index] = static_cast<char>('0' + stars);
