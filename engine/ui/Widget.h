@@ -29,6 +29,7 @@ class Widget : public Node {
 public:
     enum class TouchEventType { Began, Moved, Ended, Canceled };
     using TouchCallback = std::function<void(Ref* sender, TouchEventType type)>;
+    using TextureResType = ui::TextureResType;
 
     static Widget* create();
     bool init() override;

@@ -126,7 +126,7 @@ TEST_F(WidgetTest, AnImageViewShowsAFrameAndAnEmptyNameClearsIt) {
               R"({"format": "orchard-atlas-1", "texture": "image.png", "frames": {
                    "part.png": {"x": 10, "y": 5, "width": 20, "height": 30}}})");
     ASSERT_TRUE(engine::spriteFrames().addSpriteFramesWithFile("sheet.plist"));
-    ImageView* view = ImageView::create("part.png", TextureResType::Frame);
+    ImageView* view = ImageView::create("part.png", Widget::TextureResType::Frame);
     EXPECT_EQ(view->getContentSize(), Size(20, 30));
     EXPECT_EQ(view->getPicture().rect(), Rect(10, 5, 20, 30));
     view->loadTexture("");
