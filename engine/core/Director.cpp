@@ -18,7 +18,19 @@ Director::Director()
       actionManager_(std::make_unique<ActionManager>()),
       eventDispatcher_(std::make_unique<EventDispatcher>()) {}
 
-Director::~Director() = default;
+// At process exit this runs while the director is still the current one, so nodes that
+// die here can still reach it to drop their listeners.
+Director::~Director() { tearDown(); }
+
+void Director::tearDown() {
+    setFrameTarget(nullptr);
+    end();
+    eventDispatcher_->removeAllListeners();
+    actionManager_->removeAllActions();
+    scheduler_->unscheduleAll();
+    shutdownScenes();
+    drainAutoreleasePool();
+}
 
 void Director::setClock(const Clock* clock) {
     clock_ = clock;
@@ -199,16 +211,9 @@ Director& director() {
 }
 
 void resetDirector() {
-    Director& old = *instance();
     // Tear down while the old director is still the current one: node destructors
     // reach it to drop their listeners.
-    old.setFrameTarget(nullptr);
-    old.end();
-    old.eventDispatcher().removeAllListeners();
-    old.actionManager().removeAllActions();
-    old.scheduler().unscheduleAll();
-    old.shutdownScenes();
-    drainAutoreleasePool();
+    instance()->tearDown();
     instance() = std::make_unique<Director>();
 }
 

@@ -71,6 +71,9 @@ public:
 
     // Ends the running scene (and one in transition) with their exit hooks.
     void shutdownScenes();
+    // Stops everything the director runs and lets go of it: listeners, actions, tasks,
+    // scenes and the autorelease pool. The director stays usable but ended.
+    void tearDown();
 
     std::uint64_t getTotalFrames() const { return totalFrames_; }
     float getDeltaTime() const { return lastDelta_; }
