@@ -36,7 +36,8 @@ constexpr const char* kUsage =
     "                    [--assets DIR] --out FILE.png\n"
     "Draws stage K (1-based, default 1) of level N of game mode 1 on an emulated screen of\n"
     "W x H pixels (default 720x1280), dealt from random seed S (default 1), after F frames\n"
-    "(default 3), and saves it as a PNG. DIR is the asset folder (default: the shipped one).\n";
+    "(default 3), and saves it as a PNG. DIR is the asset folder (default: the shipped one).\n"
+    "Exits with 1 when the stage cannot be loaded (the picture then shows the message).\n";
 
 bool parseInt(std::string_view text, int& value) {
     const char* end = text.data() + text.size();
@@ -154,5 +155,6 @@ int main(int argc, char** argv) {
                 saved ? " -> " : "", saved ? options.out.c_str() : "");
     director.setFrameTarget(nullptr);
     director.shutdownScenes();
-    return saved ? 0 : 1;
+    // A stage that cannot be loaded is drawn (with its message) but fails the command.
+    return saved && game->isStageLoaded() ? 0 : 1;
 }
