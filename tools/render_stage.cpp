@@ -148,13 +148,14 @@ int main(int argc, char** argv) {
         director.mainLoop();
     }
     const bool saved = renderer->saveLastFrame(options.out);
+    const bool loaded = game->isStageLoaded();
     std::printf("render-stage: level %d stage %d (%s), %d tiles, tileScale %.3f, %s screen%s%s\n",
                 options.level, options.stage,
-                game->isStageLoaded() ? game->currentLayoutName().c_str() : "not loaded",
-                game->stageTiles, static_cast<double>(game->tileScale), tall ? "tall" : "normal",
-                saved ? " -> " : "", saved ? options.out.c_str() : "");
+                loaded ? game->currentLayoutName().c_str() : "not loaded", game->stageTiles,
+                static_cast<double>(game->tileScale), tall ? "tall" : "normal", saved ? " -> " : "",
+                saved ? options.out.c_str() : "");
     director.setFrameTarget(nullptr);
     director.shutdownScenes();
     // A stage that cannot be loaded is drawn (with its message) but fails the command.
-    return saved && game->isStageLoaded() ? 0 : 1;
+    return saved && loaded ? 0 : 1;
 }
