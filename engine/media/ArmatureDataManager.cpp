@@ -220,6 +220,12 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
         if (it != files_.end() && it->second.status == Status::Loaded) {
             return true;
         }
+        // Tried again below, which logs its own fault: the background one is not repeated.
+        for (Finished& done : finished_) {
+            if (done.file == file) {
+                done.error.clear();
+            }
+        }
     }
     lock.unlock();
     if (!files().exists(file)) {
