@@ -29,17 +29,14 @@ void Game::GameLevelInit() {
     // A hand left from the stage before would point at nothing.
     if (hintHand) {
         hintHand->removeFromParent();
-    }
-    if (!stageLoaded_) {
         hintHand.reset();
-        hintStep = 0;
+    }
+    hintStep = 0;
+    if (!stageLoaded_) {
         showLoadFailure();
         return;
     }
-
     drawTiles();
-    hintHand.reset();
-    hintStep = 0;
     showHintHand();
 }
 
