@@ -482,6 +482,15 @@ void GameBoard::resetStageState() {
 
 bool GameBoard::initData(const Json::Value& levelJson, StageInputs inputs) {
     inputs.layoutName = stageLayoutName(levelJson, inputs.gameLevel, stageIndex);
+    if (inputs.layoutName.empty()) {
+        reject("the level catalogue",
+               "level " + std::to_string(inputs.gameLevel) + " has no stage " +
+                   std::to_string(stageIndex + 1),
+               "the stage cannot be played");
+        resetStageState();
+        clearBoard();
+        return false;
+    }
     const std::optional<MapLayout> layout = loadMapLayout(inputs.layoutName);
     if (!layout) {
         resetStageState();

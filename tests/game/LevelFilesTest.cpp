@@ -304,7 +304,8 @@ TEST_F(LevelFileLookupTest, BoardBuildsEachStageOfTheCatalogue) {
         int level, stage;
         const char* file;
     };
-    for (const Case c : {Case{1, 1, "broken.json"}, Case{1, 2, ".json"}, Case{3, 0, ".json"}}) {
+    for (const Case c : {Case{1, 1, "broken.json"}, Case{1, 2, "level 1 has no stage 3"},
+                         Case{3, 0, "level 3 has no stage 1"}}) {
         board->selectedPoint = {1, 1};
         LogCapture log;
         inputs.gameLevel = c.level;
