@@ -12,8 +12,9 @@ ORCHARD_TEST_PACKAGES=(
   openjdk-17-jdk-headless
   xvfb xauth
 )
-# Tools that regenerate the committed content (tools/make_sounds.py, make_tile_atlas.py,
-# make_levels.py); the build and the tests never run them.
+# Tools that regenerate the committed content (tools/make_*.py); the build and the tests
+# never run them.
 ORCHARD_CONTENT_PACKAGES=(
-  sox libsox-fmt-mp3 lame python3 python3-pil fonts-noto-color-emoji
+  sox libsox-fmt-mp3 lame python3 python3-pil
+  fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core
 )
