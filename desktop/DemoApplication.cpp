@@ -10,8 +10,12 @@
 #include "engine/draw/Label.h"
 #include "engine/draw/Sprite.h"
 #include "engine/draw/SpriteFrame.h"
+#include "engine/media/Armature.h"
+#include "engine/media/ArmatureDataManager.h"
 #include "engine/media/AudioEngine.h"
+#include "engine/media/ParticleSystem.h"
 #include "engine/store/FileLookup.h"
+#include "engine/ui/Button.h"
 
 namespace desktop {
 namespace {
@@ -80,6 +84,14 @@ engine::Scene* makeDemoScene() {
                         return false;
                     }
                     engine::audio().playEffect("link_zhuang_ok.mp3", false, 1.0f, 0.0f, 1.0f);
+                    // The pair-meeting burst, where the tile was.
+                    if (auto* burst = engine::Armature::create("duipeng")) {
+                        burst->setPosition(tile->getPosition());
+                        tile->getParent()->addChild(burst, 2000);
+                        burst->getAnimation()->play("Animation1");
+                        burst->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f),
+                                                                  engine::RemoveSelf::create()));
+                    }
                     tile->runAction(engine::Sequence::create(
                         engine::Spawn::create(engine::EaseSineOut::create(engine::BezierBy::create(
                                                   0.6f, {{60, 200}, {160, 120}, {220, -900}})),
@@ -99,6 +111,32 @@ engine::Scene* makeDemoScene() {
             engine::EaseSineOut::create(engine::MoveBy::create(0.8f, {0, -24})))));
         scene->addChild(top, 900);
     }
+    // A button that deals the demo again, through the fade every screen change uses.
+    auto* again = engine::ui::Button::create("icon_over.png", "icon_ground.png", "",
+                                             engine::ui::TextureResType::Frame);
+    if (again != nullptr) {
+        again->setPosition({size.width - 90, 110});
+        again->setTitleText("↻");
+        again->setTitleFontSize(48);
+        again->setTitleColor({90, 60, 20});
+        again->addTouchEventListener([](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+            if (type == engine::ui::Widget::TouchEventType::Ended) {
+                engine::director().replaceScene(makeDemoScene(), 1.0f, engine::Color3B::WHITE);
+            }
+        });
+        scene->addChild(again, 950);
+    }
+    // Stars now and then above the pile.
+    scene->schedule(
+        [scene, size](float) {
+            if (auto* stars = engine::ParticleSystem::create("jiesuan_xingxing.plist")) {
+                stars->setPosition(size.width / 2, size.height - 330);
+                scene->addChild(stars, 1000);
+                stars->runAction(engine::Sequence::create(engine::DelayTime::create(1.5f),
+                                                          engine::RemoveSelf::create()));
+            }
+        },
+        2.5f, "stars");
     return scene;
 }
 
@@ -110,6 +148,7 @@ bool DemoApplication::applicationDidFinishLaunching() {
     engine::director().setAnimationInterval(1.0 / 60.0);
     engine::files().setSearchPaths({"data", "gameui", "sound", "effect", "new_ui", "game_en"});
     engine::spriteFrames().addSpriteFramesWithFile("iconList.plist");
+    engine::armatureData().addArmatureFileInfo("duipeng.ExportJson");
     engine::director().runWithScene(makeDemoScene());
     return true;
 }

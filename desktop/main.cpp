@@ -3,6 +3,11 @@
 #include "desktop/CommandLine.h"
 #include "desktop/DemoApplication.h"
 #include "desktop/Shell.h"
+#include "desktop/standins/HostStandIn.h"
+#include "desktop/standins/PurchaseStandIn.h"
+#include "platform/HostCalls.h"
+#include "platform/HostEntryPoints.h"
+#include "platform/PurchaseService.h"
 
 int main(int argc, char* argv[]) {
     const auto parsed = desktop::parseCommandLine(argc, argv);
@@ -10,14 +15,30 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), desktop::usage(argv[0]).c_str());
         return 2;
     }
-    if (parsed.options->help) {
+    const desktop::Options& options = *parsed.options;
+    if (options.help) {
         std::fputs(desktop::usage(argv[0]).c_str(), stdout);
         return 0;
     }
-    desktop::Shell shell(*parsed.options);
+
+    // The host half of the app and the store, as the desktop plays them.
+    desktop::HostStandIn host;
+    host.setLanguage(options.language.empty() ? desktop::HostStandIn::languageFromLocale()
+                                              : options.language);
+    const platform::ScopedHostCalls hostInstalled(host);
+    desktop::PurchaseStandIn purchases;
+    const platform::ScopedPurchaseService purchasesInstalled(purchases);
+
+    desktop::Shell shell(options);
     if (!shell.start()) {
         return 1;
     }
+    // Runs also while the frame loop is stopped: the host's end of a video restarts it.
+    shell.setIdleTask([&](double seconds) {
+        host.update(seconds);
+        platform::deliverHostCallbacks();
+        purchases.deliverResults();
+    });
     desktop::DemoApplication app;
     return shell.run(app);
 }
