@@ -3,6 +3,17 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORCHARD_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORCHARD_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(ORCHARD_LEAK_CHECKS)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/core/Scene.h"
 #include "engine/draw/Renderer.h"
 #include "engine/draw/Sprite.h"
@@ -12,12 +23,33 @@ namespace {
 
 using engine::Color4B;
 
+// SDL's offscreen video driver brings up the system's EGL, which leaks and is unloaded
+// before exit, so its allocations can be neither freed nor named in a suppression. Leak
+// checking pauses while a window exists; the renderer's own code is leak-checked by the
+// offscreen tests, which run the same drawing code.
+class LeakChecksPaused {
+public:
+    LeakChecksPaused() {
+#if defined(ORCHARD_LEAK_CHECKS)
+        __lsan_disable();
+#endif
+    }
+    ~LeakChecksPaused() {
+#if defined(ORCHARD_LEAK_CHECKS)
+        __lsan_enable();
+#endif
+    }
+    LeakChecksPaused(const LeakChecksPaused&) = delete;
+    LeakChecksPaused& operator=(const LeakChecksPaused&) = delete;
+};
+
 // The window renderer on SDL's offscreen video driver: a real window and SDL renderer,
 // no display. Whichever backend SDL picks, the frame must look the same.
 class WindowRendererTest : public drawtest::DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
+        paused_ = std::make_unique<LeakChecksPaused>();
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             GTEST_SKIP() << "no video driver: " << SDL_GetError();
@@ -39,12 +71,14 @@ protected:
         if (videoStarted_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
+        paused_.reset();
         DrawTest::TearDown();
     }
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::Renderer> windowRenderer_;
     bool videoStarted_ = false;
+    std::unique_ptr<LeakChecksPaused> paused_;
 };
 
 TEST_F(WindowRendererTest, KeptWindowFrameShowsTheSceneAtTheWindowsScale) {
