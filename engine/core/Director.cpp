@@ -20,7 +20,9 @@ Director::Director()
 
 // At process exit this runs while the director is still the current one, so nodes that
 // die here can still reach it to drop their listeners.
-Director::~Director() { tearDown(); }
+Director::~Director() {
+    tearDown();
+}
 
 void Director::tearDown() {
     setFrameTarget(nullptr);
