@@ -8,6 +8,11 @@ source scripts/setup.sh
 orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}" "${ORCHARD_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
+echo "== Style =="
+# Every C++ file as clang-format writes it.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+echo "clang-format: every file is formatted"
+
 echo "== Normal build =="
 orchard_build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build-test --output-on-failure -j "$jobs"

@@ -8,7 +8,7 @@ ORCHARD_BUILD_PACKAGES=(
 )
 ORCHARD_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev git
   openjdk-17-jdk-headless
   xvfb xauth
 )
