@@ -313,8 +313,9 @@ void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
     };
     const auto* pixels = static_cast<const unsigned char*>(picture->pixels);
     const int pitch = picture->pitch;
-    constexpr double kOne = 65536.0;
-    // Steps along a row in 16.16 fixed point.
+    // Steps along a row in 32.32 fixed point: fine enough for any magnification a
+    // picture of at most 16384 pixels can be drawn at.
+    constexpr double kOne = 4294967296.0;
     const auto du = static_cast<std::int64_t>(std::llround(inverse.a * kOne));
     const auto dv = static_cast<std::int64_t>(std::llround(inverse.b * kOne));
     for (int py = y0; py < y1; ++py) {
@@ -342,13 +343,13 @@ void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
             if (u <= 0 || v <= 0) {
                 continue;
             }
-            const int i = static_cast<int>(u >> 16) - 1;
-            const int j = static_cast<int>(v >> 16) - 1;
+            const int i = static_cast<int>(u >> 32) - 1;
+            const int j = static_cast<int>(v >> 32) - 1;
             if (i >= w || j >= h) {
                 continue;
             }
-            const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF);
-            const auto fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
+            const auto fx = static_cast<std::uint32_t>((u >> 24) & 0xFF);
+            const auto fy = static_cast<std::uint32_t>((v >> 24) & 0xFF);
             std::uint32_t t00, t10, t01, t11;
             if (i >= 0 && j >= 0 && i + 1 < w && j + 1 < h) {
                 const auto* top = reinterpret_cast<const std::uint32_t*>(pixels + j * pitch) + i;

@@ -417,10 +417,22 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
     // Mirrored on an axis when the transform turns it over.
     const bool flipX = m.a < 0.0f;
     const bool flipY = m.d > 0.0f;
-    if (surface_ && cacheEnabled_ && (!aligned || flipX || flipY) &&
+    // Whole pixels for axis-aligned copies, edges rounded so abutting pictures neither
+    // gap nor overlap; sizes checked before they are made integers.
+    const double left = std::round(static_cast<double>(box.minX()));
+    const double top = std::round(static_cast<double>(box.minY()));
+    const double wide = std::round(static_cast<double>(box.maxX())) - left;
+    const double high = std::round(static_cast<double>(box.maxY())) - top;
+    const bool preparable = aligned && !flipX && !flipY && wide <= kMaxPreparedSide &&
+                            high <= kMaxPreparedSide && wide * high * 4.0 <= cacheBudget_ / 2.0;
+    if (preparable && (wide < 1.0 || high < 1.0)) {
+        return;  // thinner than half a pixel
+    }
+    if (surface_ && cacheEnabled_ && !preparable &&
         static_cast<std::size_t>(src.w) * static_cast<std::size_t>(src.h) * 4 <= cacheBudget_ / 2) {
-        // Offscreen, turned pictures are sampled from their tinted copy directly: smoother
-        // and much faster than SDL's triangles.
+        // Offscreen, turned, mirrored and huge pictures are sampled from their tinted copy
+        // directly, visiting only the pixels they cover: smoother and much faster than
+        // SDL's triangles and scaled copies.
         if (const Prepared* copy = prepared(texture, src, src.w, src.h, tint)) {
             const AffineTransform pictureToNode{
                 size.width / static_cast<float>(src.w),   0.0f, 0.0f,
@@ -439,18 +451,12 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
         }
         return;
     }
-    if (!accelerated_ && cacheEnabled_ && !flipX && !flipY) {
-        const int x0 = static_cast<int>(std::lround(box.minX()));
-        const int y0 = static_cast<int>(std::lround(box.minY()));
-        const int width = static_cast<int>(std::lround(box.maxX())) - x0;
-        const int height = static_cast<int>(std::lround(box.maxY())) - y0;
-        if (width <= 0 || height <= 0) {
-            return;
-        }
-        const SDL_Rect dst{x0, y0, width, height};
+    if (!accelerated_ && cacheEnabled_ && preparable) {
+        const SDL_Rect dst{static_cast<int>(left), static_cast<int>(top), static_cast<int>(wide),
+                           static_cast<int>(high)};
         // In a window SDL copies an unchanged picture fast enough; offscreen every draw
         // goes through a premultiplied copy blended directly, which beats SDL's blitter.
-        if (!surface_ && width == src.w && height == src.h && isWhiteOpaque(tint)) {
+        if (!surface_ && dst.w == src.w && dst.h == src.h && isWhiteOpaque(tint)) {
             if (SDL_Texture* uploaded = upload(texture)) {
                 SDL_SetTextureColorMod(uploaded, 255, 255, 255);
                 SDL_SetTextureAlphaMod(uploaded, 255);
@@ -459,19 +465,15 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
             }
             return;
         }
-        const std::size_t bytes =
-            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-        if (width <= kMaxPreparedSide && height <= kMaxPreparedSide && bytes <= cacheBudget_ / 2) {
-            if (const Prepared* copy = prepared(texture, src, width, height, tint)) {
-                if (copy->pixels) {
-                    flushQueued();
-                    blendPremultiplied(surface_.get(), x0, y0, copy->pixels.get());
-                } else {
-                    SDL_RenderCopy(renderer_.get(), copy->texture.get(), nullptr, &dst);
-                    queued_ = true;
-                }
-                return;
+        if (const Prepared* copy = prepared(texture, src, dst.w, dst.h, tint)) {
+            if (copy->pixels) {
+                flushQueued();
+                blendPremultiplied(surface_.get(), dst.x, dst.y, copy->pixels.get());
+            } else {
+                SDL_RenderCopy(renderer_.get(), copy->texture.get(), nullptr, &dst);
+                queued_ = true;
             }
+            return;
         }
     }
     SDL_Texture* uploaded = upload(texture);

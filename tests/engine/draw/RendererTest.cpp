@@ -299,6 +299,26 @@ TEST_F(RendererTest, SavedFrameIsAPngOfTheFrame) {
     EXPECT_EQ(logLinesContaining("frame not saved"), 1u);
 }
 
+TEST_P(RendererPaths, HugelyScaledPictureStillCoversTheScreen) {
+    // SDL's own software copy gives up on a million-fold enlargement; only our path (what
+    // an offscreen renderer uses) is held to it.
+    std::vector<float> scales = {1e3f};
+    if (GetParam()) {
+        scales.push_back(1e6f);
+    }
+    for (const float scale : scales) {
+        scene()->removeAllChildren();
+        // The screen's centre on the middle of the picture's red quadrant, local (5, 15).
+        Sprite* sprite =
+            addSprite(drawtest::quadrants(20, 20), {360.0f + 5.0f * scale, 640.0f - 5.0f * scale});
+        sprite->setScale(scale);
+        const engine::Image image = frame();
+        for (const Vec2 corner : {Vec2(2, 2), Vec2(717, 2), Vec2(2, 1277), Vec2(717, 1277)}) {
+            EXPECT_COLOUR_NEAR(at(image, corner.x, corner.y), kRed, 0) << scale;
+        }
+    }
+}
+
 TEST_F(RendererTest, DrawsNothingOutsideAFrameAndSurvivesDegenerateTransforms) {
     Texture* picture = Texture::createWithSurface(drawtest::solid(20, 20, kRed));
     renderer_->drawTexture(*picture, {0, 0, 20, 20}, engine::AffineTransform::identity(), {20, 20},
