@@ -10,8 +10,10 @@ namespace {
 std::atomic<std::int64_t> gLiveObjects{0};
 
 std::vector<Ref*>& pool() {
-    static std::vector<Ref*> objects;
-    return objects;
+    // Never destroyed: the director drains it from its own destructor at exit, which can
+    // run after a function-local pool (first used after the director was made) is gone.
+    static std::vector<Ref*>* const objects = new std::vector<Ref*>();
+    return *objects;
 }
 
 }  // namespace
