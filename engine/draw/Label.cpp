@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/draw/FontLibrary.h"
 
@@ -98,19 +99,29 @@ void Label::enableShadow(Color4B color, Size offset, int /*blurRadius*/) {
     shadowOffset_ = offset;
 }
 
+float Label::currentRenderScale() {
+    // As many pixels per unit as the frame shows, so text stays sharp on large screens;
+    // never fewer than one, so small frames keep the same letter shapes.
+    const float scale = director().screen().getScale();
+    return std::isfinite(scale) ? std::clamp(scale, 1.0f, 8.0f) : 1.0f;
+}
+
 void Label::render() {
     if (batching_) {
         return;
     }
     texture_.reset();
+    renderScale_ = currentRenderScale();
+    const float scale = renderScale_;
     SurfacePtr surface;
     if (!text_.empty()) {
-        const int pixels = std::clamp(static_cast<int>(std::lround(fontSize_)), 1, kMaxFontPixels);
+        const int pixels =
+            std::clamp(static_cast<int>(std::lround(fontSize_ * scale)), 1, kMaxFontPixels);
         const std::optional<FontFace> face = findSystemFont(family_, text_);
         TTF_Font* font = face ? openFont(*face, pixels) : nullptr;
         if (font != nullptr) {
             const SDL_Color white{255, 255, 255, 255};
-            const auto wrapWidth = static_cast<Uint32>(std::lround(dimensions_.width));
+            const auto wrapWidth = static_cast<Uint32>(std::lround(dimensions_.width * scale));
             if (wrapWidth == 0 && text_.find('\n') == std::string::npos) {
                 surface.reset(TTF_RenderUTF8_Blended(font, text_.c_str(), white));
             } else {
@@ -124,8 +135,8 @@ void Label::render() {
             }
         }
     }
-    const float textWidth = surface ? static_cast<float>(surface->w) : 0.0f;
-    const float textHeight = surface ? static_cast<float>(surface->h) : 0.0f;
+    const float textWidth = surface ? static_cast<float>(surface->w) / scale : 0.0f;
+    const float textHeight = surface ? static_cast<float>(surface->h) / scale : 0.0f;
     const Size box(dimensions_.width > 0.0f ? dimensions_.width : textWidth,
                    dimensions_.height > 0.0f ? dimensions_.height : textHeight);
     setContentSize(box);
@@ -146,16 +157,21 @@ void Label::render() {
     if (x1 <= x0 || y1 <= y0) {
         return;
     }
-    visiblePart_ = Rect(x0 - left, bottom + textHeight - y1, x1 - x0, y1 - y0);
+    visiblePart_ = Rect((x0 - left) * scale, (bottom + textHeight - y1) * scale, (x1 - x0) * scale,
+                        (y1 - y0) * scale);
     textOrigin_ = Vec2(x0, y0);
+    textSize_ = Size(x1 - x0, y1 - y0);
     texture_ = Texture::createWithSurface(std::move(surface));
 }
 
 void Label::draw(Canvas& canvas, const DrawState& state) {
+    if (currentRenderScale() != renderScale_) {
+        render();  // the frame changed size since the text was rendered
+    }
     if (!texture_) {
         return;
     }
-    const Size size = visiblePart_.size;
+    const Size size = textSize_;
     if (shadow_) {
         const auto alpha = static_cast<std::uint8_t>(shadowColor_.a * state.opacity / 255);
         canvas.drawTexture(

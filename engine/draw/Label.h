@@ -27,7 +27,8 @@ public:
     const std::string& getString() const { return text_; }
     void setSystemFontName(const std::string& family);
     const std::string& getSystemFontName() const { return family_; }
-    // In units; fonts are rendered at one pixel per unit.
+    // In units. Text is rendered at as many pixels per unit as the frame shows (at least
+    // one), so it stays sharp on large screens.
     void setSystemFontSize(float size);
     float getSystemFontSize() const { return fontSize_; }
     // A zero width means no wrapping; a zero height means as high as the text.
@@ -56,11 +57,14 @@ public:
 
     // The rendered text (white on transparent); nullptr when there is nothing to draw.
     Texture* getTexture() const { return texture_.get(); }
+    // Pixels of the rendered text per unit.
+    float getRenderScale() const { return renderScale_; }
 
     void draw(Canvas& canvas, const DrawState& state) override;
 
 private:
     void render();
+    static float currentRenderScale();
 
     std::string text_;
     std::string family_ = "sans-serif";
@@ -76,6 +80,8 @@ private:
     RefPtr<Texture> texture_;
     Rect visiblePart_;  // of the texture, in its pixels
     Vec2 textOrigin_;   // lower left of that part in the label's space
+    Size textSize_;     // that part's size in units
+    float renderScale_ = 1.0f;
     bool batching_ = false;
 };
 

@@ -227,6 +227,33 @@ TEST_F(LabelTest, WidthWrapsTheTextAndAlignsItInTheBox) {
     EXPECT_EQ(elsewhere, 0);
 }
 
+TEST_F(LabelTest, TextIsRenderedAtTheFramesResolution) {
+    Label* atDesign = Label::createWithSystemFont("Score 120", "sans-serif", 40);
+    const engine::Size designSize = atDesign->getContentSize();
+    const int designPixels = atDesign->getTexture()->getPixelsHigh();
+
+    // A 1080 × 1920 frame shows 1.5 pixels per unit.
+    engine::director().screen().setFrameSize({1080, 1920});
+    auto big = engine::Renderer::createOffscreen(1080, 1920);
+    engine::director().setFrameTarget(big.get());
+    Label* sharp = Label::createWithSystemFont("Score 120", "sans-serif", 40);
+    EXPECT_FLOAT_EQ(sharp->getRenderScale(), 1.5f);
+    EXPECT_NEAR(sharp->getTexture()->getPixelsHigh(), designPixels * 1.5, 3.0);
+    // The same size in units, whatever the pixels.
+    EXPECT_NEAR(sharp->getContentSize().width, designSize.width, 3.0);
+    EXPECT_NEAR(sharp->getContentSize().height, designSize.height, 3.0);
+
+    // A label made before the frame grew is rendered again when next drawn.
+    atDesign->setPosition(360, 640);
+    scene()->addChild(atDesign);
+    runFrames(1);
+    EXPECT_FLOAT_EQ(atDesign->getRenderScale(), 1.5f);
+    const engine::Image image = big->readPixels();
+    const int drawn = drawnPixels(image, 0, 0, 1080, 1920, notBlack);
+    EXPECT_GT(drawn, 500);
+    engine::director().setFrameTarget(renderer_.get());
+}
+
 TEST_F(LabelTest, Utf8DecodingReplacesMalformedBytes) {
     const std::vector<char32_t> decoded = engine::decodeUtf8(
         "a\xE8\xB4\xAD\xFF"
