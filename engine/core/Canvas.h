@@ -6,6 +6,10 @@ namespace engine {
 
 class Texture;
 
+// How drawn colour meets what is already there: laid over it, or added to it (light,
+// sparks and glows).
+enum class BlendMode { Normal, Additive };
+
 // What a node needs to draw itself. The draw module implements it over SDL2; the core
 // only walks the tree and hands each node the canvas with its world transform.
 class Canvas {
@@ -18,6 +22,13 @@ public:
     // origin of `world`, its colour multiplied by `tint` (alpha included).
     virtual void drawTexture(const Texture& texture, const Rect& source,
                              const AffineTransform& world, Size size, Color4B tint) = 0;
+
+    // Applies to the draws that follow; whoever changes it sets it back to Normal after.
+    void setBlendMode(BlendMode mode) { blendMode_ = mode; }
+    BlendMode getBlendMode() const { return blendMode_; }
+
+private:
+    BlendMode blendMode_ = BlendMode::Normal;
 };
 
 // What a frame of the node tree is drawn into: a window, an offscreen surface, or

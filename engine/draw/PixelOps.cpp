@@ -208,6 +208,34 @@ void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture)
     }
 }
 
+void addPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture) {
+    if (target == nullptr || picture == nullptr ||
+        target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return;
+    }
+    const int x0 = std::max(0, x);
+    const int y0 = std::max(0, y);
+    const int x1 = std::min(target->w, x + picture->w);
+    const int y1 = std::min(target->h, y + picture->h);
+    for (int row = y0; row < y1; ++row) {
+        const std::uint32_t* src = sourceRow(picture, row - y) + (x0 - x);
+        auto* dst =
+            reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(target->pixels) +
+                                             static_cast<std::ptrdiff_t>(row) * target->pitch) +
+            x0;
+        for (int i = 0; i < x1 - x0; ++i) {
+            const std::uint32_t s = src[i];
+            const std::uint32_t d = dst[i];
+            auto add = [&](int shift) {
+                const std::uint32_t sum = ((s >> shift) & 0xFFu) + ((d >> shift) & 0xFFu);
+                return std::min<std::uint32_t>(sum, 255u) << shift;
+            };
+            dst[i] = (d & 0xFF000000u) | add(16) | add(8) | add(0);
+        }
+    }
+}
+
 namespace {
 
 // p + (q − p)·f/256 on every channel, f in 0..256 (the sampler without SSE2).

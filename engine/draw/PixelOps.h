@@ -18,6 +18,11 @@ SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, in
 // a time.
 void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture);
 
+// Adds a premultiplied ARGB8888 picture onto an ARGB8888 surface with its top-left at
+// (x, y), clipped to the surface, as SDL's additive mode does on straight colours:
+// dst = dst + src·a per colour (saturating), the target's alpha kept.
+void addPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture);
+
 // Blends a premultiplied ARGB8888 picture through an affine map from picture pixels
 // (origin at its top-left corner, y down) to target pixels, sampling bilinearly, so that
 // rotated and skewed pictures keep smooth insides and soft edges. Clipped to the target.

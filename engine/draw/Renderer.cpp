@@ -428,6 +428,13 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
     if (preparable && (wide < 1.0 || high < 1.0)) {
         return;  // thinner than half a pixel
     }
+    const bool additive = getBlendMode() == BlendMode::Additive;
+    if (additive) {
+        const SDL_Rect dst{static_cast<int>(left), static_cast<int>(top), static_cast<int>(wide),
+                           static_cast<int>(high)};
+        drawAdditive(texture, src, m, size, preparable ? &dst : nullptr, tint);
+        return;
+    }
     if (surface_ && cacheEnabled_ && !preparable &&
         static_cast<std::size_t>(src.w) * static_cast<std::size_t>(src.h) * 4 <= cacheBudget_ / 2) {
         // Offscreen, turned, mirrored and huge pictures are sampled from their tinted copy
@@ -487,6 +494,34 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
     SDL_RenderCopyExF(renderer_.get(), uploaded, &src, &dst, 0.0, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
     queued_ = true;
+}
+
+// `aligned` is the whole-pixel box of an upright, unmirrored draw that a prepared copy can
+// serve, or nullptr.
+void Renderer::drawAdditive(const Texture& texture, const SDL_Rect& src, const AffineTransform& m,
+                            Size size, const SDL_Rect* aligned, Color4B tint) {
+    if (surface_ && cacheEnabled_ && aligned != nullptr) {
+        if (const Prepared* copy = prepared(texture, src, aligned->w, aligned->h, tint)) {
+            if (copy->pixels) {
+                flushQueued();
+                addPremultiplied(surface_.get(), aligned->x, aligned->y, copy->pixels.get());
+                return;
+            }
+        }
+    }
+    // Everything else lets SDL add: the picture's own texture, tinted, for this draw only.
+    SDL_Texture* uploaded = upload(texture);
+    if (uploaded == nullptr) {
+        return;
+    }
+    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_ADD);
+    SDL_SetTextureColorMod(uploaded, 255, 255, 255);
+    SDL_SetTextureAlphaMod(uploaded, 255);
+    drawQuad(uploaded, &src, texture.getPixelsWide(), texture.getPixelsHigh(), m, size, tint);
+    queued_ = true;
+    // Submitted draws are flushed before the mode changes back.
+    flushQueued();
+    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace engine

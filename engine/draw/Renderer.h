@@ -141,6 +141,8 @@ private:
     // is drawn (SDL's software renderer over a surface draws at once today; others queue).
     void flushQueued();
     void evictPrepared();
+    void drawAdditive(const Texture& texture, const SDL_Rect& src, const AffineTransform& m,
+                      Size size, const SDL_Rect* aligned, Color4B tint);
     void dropDeadTextures();
     void drawQuad(SDL_Texture* texture, const SDL_Rect* source, int textureWidth, int textureHeight,
                   const AffineTransform& pixels, Size size, Color4B color);

@@ -206,6 +206,9 @@ void ParticleSystem::draw(Canvas& canvas, const DrawState& state) {
     const Rect source = texture_ ? Rect(0.0f, 0.0f, static_cast<float>(texture_->getPixelsWide()),
                                         static_cast<float>(texture_->getPixelsHigh()))
                                  : Rect();
+    const BlendMode before = canvas.getBlendMode();
+    canvas.setBlendMode(config_.blend == ParticleBlend::Additive ? BlendMode::Additive
+                                                                 : BlendMode::Normal);
     for (const Particle& p : particles_) {
         if (p.size <= 0.0f || p.color.a <= 0.0f) {
             continue;
@@ -227,6 +230,7 @@ void ParticleSystem::draw(Canvas& canvas, const DrawState& state) {
             canvas.fillRect(world, Size(p.size, p.size), tint);
         }
     }
+    canvas.setBlendMode(before);
 }
 
 }  // namespace engine

@@ -59,7 +59,6 @@ public:
     // Particles born since the start (or the last reset).
     std::uint64_t getEmittedCount() const { return emitted_; }
     const ParticleConfig& getConfig() const { return config_; }
-    // The canvas has no additive mode yet, so additive particles draw with normal blending.
     ParticleBlend getBlendMode() const { return config_.blend; }
     Texture* getTexture() const { return texture_.get(); }
     void setAutoRemoveOnFinish(bool remove) { config_.autoRemoveOnFinish = remove; }
