@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,7 +29,131 @@ int onDisk(const std::string& file, const std::string& key, int defaultValue) {
     return engine::SettingsStore(file).getInteger(key, defaultValue);
 }
 
+// The statics as the process found them. They are constant-initialised, so they hold their
+// first values before this file's own initialisers run, before any test could change them.
+struct Statics {
+    std::int32_t gameLevel = GameManage::gameLevel;
+    std::int32_t gameMode = GameManage::gameMode;
+    bool SoundOn = GameManage::SoundOn;
+    bool MusicOn = GameManage::MusicOn;
+    PurchaseVerifyingLayer* pPurchaseLayer = GameManage::pPurchaseLayer;
+    std::int32_t Gold = GameManage::Gold;
+    std::int32_t refreshNum = GameManage::refreshNum;
+    std::int32_t mirrorNum = GameManage::mirrorNum;
+    std::int32_t bombNum = GameManage::bombNum;
+    bool isWin = GameManage::isWin;
+    bool GameState = GameManage::GameState;
+    std::int32_t PlayTimes = GameManage::PlayTimes;
+    std::int32_t NowStar = GameManage::NowStar;
+    std::int32_t TotalScore = GameManage::TotalScore;
+    bool isShowingAds = GameManage::isShowingAds;
+};
+const Statics kAtProcessStart;
+
+TEST(GameManageStatics, StartWithTheirInitialValues) {
+    EXPECT_EQ(kAtProcessStart.gameLevel, 1);
+    EXPECT_EQ(kAtProcessStart.gameMode, 1);
+    EXPECT_TRUE(kAtProcessStart.SoundOn);
+    EXPECT_TRUE(kAtProcessStart.MusicOn);
+    EXPECT_EQ(kAtProcessStart.pPurchaseLayer, nullptr);
+    EXPECT_EQ(kAtProcessStart.Gold, 0);
+    EXPECT_EQ(kAtProcessStart.refreshNum, 0);
+    EXPECT_EQ(kAtProcessStart.mirrorNum, 0);
+    EXPECT_EQ(kAtProcessStart.bombNum, 0);
+    EXPECT_FALSE(kAtProcessStart.isWin);
+    EXPECT_FALSE(kAtProcessStart.GameState);
+    EXPECT_EQ(kAtProcessStart.PlayTimes, 0);
+    EXPECT_EQ(kAtProcessStart.NowStar, 0);
+    EXPECT_EQ(kAtProcessStart.TotalScore, 0);
+    EXPECT_FALSE(kAtProcessStart.isShowingAds);
+}
+
 using LaunchTest = StateTest;
+
+// Holds the background animation loader before its first file until the scope ends, so
+// what launch queued can be counted without racing the loader.
+class HeldAnimationLoader {
+public:
+    HeldAnimationLoader() {
+        engine::armatureData().setBackgroundLoadGate([this](const std::string&) {
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return !holding_; });
+        });
+    }
+    ~HeldAnimationLoader() {
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+        }
+        released_.notify_all();
+        engine::armatureData().waitForBackgroundLoads();
+        engine::armatureData().setBackgroundLoadGate({});
+    }
+    HeldAnimationLoader(const HeldAnimationLoader&) = delete;
+    HeldAnimationLoader& operator=(const HeldAnimationLoader&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool holding_ = true;
+};
+
+// What launch had done when it asked the host for a video, and when it handed the
+// purchase service its listener.
+struct LaunchMoment {
+    bool seen = false;
+    bool soundOn = true;
+    std::size_t audioCalls = 0;
+    int firstPlay = 0;
+    std::int32_t bombNum = 0;
+    std::size_t animationsQueued = 0;
+    bool atlasLoaded = false;
+};
+
+TEST_F(LaunchTest, LaunchRunsItsStepsInOrder) {
+    engine::settings().setInteger(keys::kSoundEffect, 0);
+    const auto now = [this] {
+        return LaunchMoment{true,
+                            GameManage::SoundOn,
+                            audio->calls().size(),
+                            engine::settings().getInteger(keys::kFirstPlay, 0),
+                            GameManage::bombNum,
+                            engine::armatureData().pendingBackgroundLoads(),
+                            engine::spriteFrames().isSpriteFramesWithFileLoaded("iconList.plist")};
+    };
+    LaunchMoment videoAsked;
+    LaunchMoment listenerSet;
+    host.onCall = [&](const testing_support::FakeHost::Call& call) {
+        if (call.name == "showRewardAd") {
+            videoAsked = now();
+        }
+    };
+    purchases.onRequest = [&](const std::string& request) {
+        if (request == "setListener") {
+            listenerSet = now();
+        }
+    };
+    HeldAnimationLoader held;
+
+    GameManage::getInstance();
+
+    // The switches are read and the sound prepared before the host hears of the game...
+    ASSERT_TRUE(videoAsked.seen);
+    EXPECT_FALSE(videoAsked.soundOn);
+    EXPECT_EQ(videoAsked.audioCalls, 2u);
+    // ...and the first-launch stock, the stock, the animations and the atlas come after.
+    EXPECT_EQ(videoAsked.firstPlay, 0);
+    EXPECT_EQ(videoAsked.bombNum, 0);
+    EXPECT_EQ(videoAsked.animationsQueued, 0u);
+    EXPECT_FALSE(videoAsked.atlasLoaded);
+    // The purchase listener is registered last, then the product list is asked for.
+    ASSERT_TRUE(listenerSet.seen);
+    EXPECT_EQ(listenerSet.firstPlay, 1);
+    EXPECT_EQ(listenerSet.bombNum, 2);
+    EXPECT_EQ(listenerSet.animationsQueued, 4u);
+    EXPECT_TRUE(listenerSet.atlasLoaded);
+    EXPECT_EQ(purchases.requests, (std::vector<std::string>{"setListener", "refreshProducts"}));
+}
 
 TEST_F(LaunchTest, FirstLaunchGrantsTheStarterStockAndSavesIt) {
     GameManage* manage = GameManage::getInstance();
@@ -176,6 +302,12 @@ TEST_P(SoundSwitchTest, EffectsAndMusicSwitchesComeFromTheStore) {
     GameManage::getInstance();
     EXPECT_EQ(GameManage::SoundOn, param.on);
     EXPECT_EQ(GameManage::MusicOn, param.on);
+
+    // The helpers follow the stored switches.
+    audio->clear();
+    GameManage::playSoundEffect("fk_button_tongyong.mp3");
+    GameManage::playMusic("link_game_bj.mp3", true);
+    EXPECT_EQ(audio->calls().size(), param.on ? 3u : 0u) << "effect, music stop, music play";
 }
 
 TEST_P(SoundSwitchTest, EachSwitchIsReadFromItsOwnKey) {
@@ -308,6 +440,47 @@ TEST_F(StateTest, ResetForTestsPutsEveryStaticBack) {
     EXPECT_EQ(GameManage::TotalScore, 0);
     EXPECT_FALSE(GameManage::isShowingAds);
     EXPECT_EQ(purchases.listener, nullptr) << "the listener is detached before it goes";
+}
+
+struct KeyName {
+    const char* key;
+    const char* stored;
+};
+
+TEST(SettingsKeysTest, KeysAreStoredUnderTheirNames) {
+    const KeyName names[] = {
+        {keys::kSoundEffect, "soundeffect"},
+        {keys::kSoundMusic, "soundmusic"},
+        {keys::kFirstPlay, "FirstPlay"},
+        {keys::kGold, "gold"},
+        {keys::kBombNum, "bombNum"},
+        {keys::kMirrorNum, "mirrorNum"},
+        {keys::kRefreshNum, "refreshNum"},
+        {keys::kFirstPay, "FirstPay"},
+        {keys::kSignIn.year, "signinyear"},
+        {keys::kSignIn.month, "signinmonth"},
+        {keys::kSignIn.day, "signinday"},
+        {keys::kSignInWeek, "signinweek"},
+        {keys::kSignIn.step, "signinStep"},
+        {keys::kChoujiang.year, "choujiangyear"},
+        {keys::kChoujiang.month, "choujiangmonth"},
+        {keys::kChoujiang.day, "choujiangday"},
+        {keys::kChoujiang.step, "choujiangstep"},
+        {keys::kJumpAds.year, "JumpAdsyear"},
+        {keys::kJumpAds.month, "JumpAdsmonth"},
+        {keys::kJumpAds.day, "JumpAdsday"},
+        {keys::kJumpAds.step, "JumpAdsstep"},
+        {keys::kFirstChoose, "FirstChoose"},
+        {keys::kIsJumpToDrusset, "isJumpToDrusset"},
+        {keys::kIsRated, "isRated1.3"},
+        {keys::kVedioWatchTime, "vedioWatchTime"},
+    };
+    for (const KeyName& name : names) {
+        EXPECT_STREQ(name.key, name.stored);
+    }
+    EXPECT_EQ(keys::kSwitchOn, 1);
+    EXPECT_EQ(keys::kSignInWeekNever, -1);
+    EXPECT_EQ(keys::kPromptNeverAgain, 3);
 }
 
 TEST(SettingsKeysTest, KeysWithNumbers) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,18 +27,26 @@ namespace state_test {
 // Remembers what the game asked of the purchase service.
 class RecordingPurchases final : public platform::PurchaseService {
 public:
-    void initialise() override { requests.push_back("initialise"); }
+    void initialise() override { record("initialise"); }
     void setListener(platform::PurchaseServiceListener* newListener) override {
-        requests.push_back(newListener != nullptr ? "setListener" : "detach");
         listener = newListener;
+        record(newListener != nullptr ? "setListener" : "detach");
     }
-    void refreshProducts() override { requests.push_back("refreshProducts"); }
-    void purchase(const std::string& productId) override {
-        requests.push_back("purchase " + productId);
-    }
+    void refreshProducts() override { record("refreshProducts"); }
+    void purchase(const std::string& productId) override { record("purchase " + productId); }
 
     platform::PurchaseServiceListener* listener = nullptr;
     std::vector<std::string> requests;
+    // Runs at every request, after it was recorded.
+    std::function<void(const std::string&)> onRequest;
+
+private:
+    void record(const std::string& request) {
+        requests.push_back(request);
+        if (onRequest) {
+            onRequest(request);
+        }
+    }
 };
 
 // A process as it starts: the player state reset, the shipped content found as the game

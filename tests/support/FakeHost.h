@@ -4,6 +4,7 @@
 // fails, and every lookup and call with its arguments. Install it with
 // platform::ScopedHostCalls so no state leaks between tests.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,6 +79,9 @@ public:
         calls_.clear();
         lookups_.clear();
     }
+    // Runs at every call that reached the host, after it was recorded: a test can look at
+    // the rest of the process at that moment.
+    std::function<void(const Call&)> onCall;
 
 protected:
     bool lookUp(platform::HostMethod& method) override {
@@ -98,6 +102,9 @@ protected:
                           method.name,
                           method.signature,
                           {arguments.begin(), arguments.end()}});
+        if (onCall) {
+            onCall(calls_.back());
+        }
         auto found = methods_.find({method.className, method.name, method.signature});
         if (found == methods_.end()) {
             engine::log(engine::LogLevel::Warning, "host",
