@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 #include "engine/core/Director.h"
 #include "platform/BridgeSettings.h"
@@ -89,7 +90,8 @@ std::vector<OperationCase> operationCases() {
          [] { GlobalPlatform::share(-1, "1520"); },
          "share",
          "(Ljava/lang/String;)V",
-         {GlobalPlatform::shareText("1520")}},
+         {std::string("I just got a high score of 1520 in Orchard Tiles! Can you beat it? "
+                      "https://play.google.com/store/apps/details?id=com.quenbrook.orchardtiles")}},
     };
 }
 
@@ -343,6 +345,47 @@ TEST(TallScreenNonsense, BrokenSizesDoNotMakeATallScreen) {
         platform::ScopedScreenSource install(screen);
         EXPECT_FALSE(GlobalPlatform::isIphoneX()) << frame.width << "x" << frame.height;
     }
+}
+
+// Sizes chosen so that the shape rule gives a different answer in single and in double
+// precision, and window widths on both sides of the cut.
+struct ShapeCase {
+    const char* label;
+    platform::ScreenSize frame;
+    platform::ScreenSize window;
+    bool tall;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class TallScreenArithmetic : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(TallScreenArithmetic, RatioInSinglePrecisionWidthCutTowardsZero) {
+    const ShapeCase& c = GetParam();
+    FixedScreen screen(c.frame, c.window);
+    platform::ScopedScreenSource install(screen);
+    EXPECT_EQ(GlobalPlatform::isIphoneX(), c.tall);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TallScreenArithmetic,
+    ::testing::Values(
+        // 3102.21997 / 1491.4519 is 2.0800000065 exactly, but 2.07999992 in single precision.
+        ShapeCase{"AboveInDoubleOnly", {1491.4519F, 3102.21997F}, {720, 1280}, false},
+        ShapeCase{"AboveInDoubleOnlyNarrowWindow", {1491.4519F, 3102.21997F}, {619, 1280}, true},
+        ShapeCase{"AboveInSingle", {1000, 2081}, {720, 1280}, true},
+        ShapeCase{"Window619Point99", {1080, 1920}, {619.99F, 1280}, true},
+        ShapeCase{"WindowHalfAUnit", {1080, 1920}, {0.5F, 1280}, true},
+        ShapeCase{"Window620", {1080, 1920}, {620, 1280}, false},
+        ShapeCase{"Window620Point5", {1080, 1920}, {620.5F, 1280}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TallScreenArithmetic, TheSinglePrecisionRowReallyDiffersInDouble) {
+    const double exact = static_cast<double>(3102.21997F) / static_cast<double>(1491.4519F);
+    EXPECT_GT(exact, 2.08);
+    EXPECT_LE(static_cast<double>(3102.21997F / 1491.4519F), 2.08);
 }
 
 TEST(TallScreenNonsense, NoTestLeavesItsScreenInstalled) {
