@@ -17,19 +17,22 @@ using boardtest::makeLayout;
 TEST_F(BoardTest, TimeLimitByTilesAndLevel) {
     struct Case {
         int tiles, level;
-        float limit;
+        float limit;  // the float nearest to tiles × (3 − 0.0025 × level)
     };
+    // Worked in double and rounded once, 40 tiles on level 1 give the float nearest to 119.9;
+    // worked in float they give the float below it, so the limits are compared exactly.
     const Case cases[] = {
         {40, 1, 119.9f},     // 40 × 2.9975
+        {10, 1, 29.975f},    // in float: 29.974998
+        {20, 1, 59.95f},     // in float: 59.949997
         {200, 150, 525.0f},  // 200 × 2.625
-        {36, 100, 99.0f},
-        {2, 1200, 0.0f},
+        {36, 100, 99.0f},   {144, 57, 411.48f}, {2, 1200, 0.0f},
     };
     int total = 0;
     for (const Case& c : cases) {
         board->setTimeLimit(c.tiles, c.level);
         total += c.tiles;
-        EXPECT_FLOAT_EQ(board->timeLimit, c.limit) << c.tiles << " tiles, level " << c.level;
+        EXPECT_EQ(board->timeLimit, c.limit) << c.tiles << " tiles, level " << c.level;
         EXPECT_EQ(board->timeLeft, board->timeLimit);
         EXPECT_EQ(board->stageTiles, c.tiles);
         EXPECT_EQ(board->levelTiles, total);
