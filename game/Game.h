@@ -60,6 +60,9 @@ public:
     void refreshAll();
     // Gives every tile a new picture sprite for its cell, faded in; the backgrounds stay.
     void redrawPictures();
+    // Run a moment after each removal that leaves the stage going: a board without a
+    // removable pair is reshuffled. Nothing once the stage is over.
+    void checkDeadlock();
 
     // The tutorial hand, or none.
     engine::RefPtr<engine::Sprite> hintHand;

@@ -10,6 +10,15 @@ void Game::refreshAll() {
     redrawPictures();
 }
 
+void Game::checkDeadlock() {
+    if (!isPlaying) {
+        return;
+    }
+    if (isSamePoints(checkLink(), {-1.0f, -1.0f})) {
+        refreshAll();
+    }
+}
+
 // Which tiles are free does not change with their pictures, so the backgrounds stay.
 void Game::redrawPictures() {
     const int cells = cellCount();

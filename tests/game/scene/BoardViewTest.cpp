@@ -222,4 +222,57 @@ TEST_F(GameSceneTest, ReshuffleLeavesTilesFlyingOffTheBoardAlone) {
     EXPECT_EQ(redrawn, 12);
 }
 
+TEST_F(GameSceneTest, DeadlockCheckReshufflesOnlyAPlayedBoardWithoutAPair) {
+    // Two tiles of one picture, one on the other: no pair can be removed.
+    const char* stacked = R"({"mapSize": {"x": 1, "y": 1, "z": 2}, "mapdata": [[1], [1]]})";
+    struct Case {
+        const char* name;
+        const char* layout;
+        bool playing;
+        bool reshuffled;
+    };
+    const Case cases[] = {
+        {"no_pair_while_playing", stacked, true, true},
+        {"no_pair_after_the_stage", stacked, false, false},
+        {"pair_left", scenetest::kAllFreeLayout, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (game != nullptr) {
+            game->removeFromParent();
+        }
+        buildStage(c.name, c.layout);
+        ASSERT_EQ(game->checkLink().x < 0.0f, c.layout == stacked);
+        std::vector<engine::Sprite*> faces;
+        for (int index = 0; index < game->cellCount(); ++index) {
+            if (engine::Sprite* background = tile(index)) {
+                faces.push_back(picture(background));
+            }
+        }
+        game->isPlaying = c.playing;
+        sounds->clear();
+        srand(11);
+        const int firstDraw = rand();
+        srand(11);
+
+        game->checkDeadlock();
+
+        const bool shuffleSound =
+            std::any_of(sounds->calls().begin(), sounds->calls().end(), [](const auto& call) {
+                return call.op == engine::AudioOp::PlayEffect &&
+                       call.path == "link_daoju_shuaxin.mp3";
+            });
+        EXPECT_EQ(shuffleSound, c.reshuffled);
+        std::size_t face = 0;
+        for (int index = 0; index < game->cellCount(); ++index) {
+            if (engine::Sprite* background = tile(index)) {
+                EXPECT_EQ(picture(background) != faces[face++], c.reshuffled) << "cell " << index;
+            }
+        }
+        if (!c.reshuffled) {
+            EXPECT_EQ(rand(), firstDraw) << "nothing was dealt";
+        }
+    }
+}
+
 }  // namespace
