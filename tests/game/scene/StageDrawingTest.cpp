@@ -73,6 +73,31 @@ TEST_P(DrawOrder, EveryTileHasItsTagAndTheDrawOrderOfItsRule) {
     EXPECT_EQ(tileAt(0, 1, 1), nullptr);
 }
 
+// Tiles half a row down in row 0 are drawn at py = −0.5: the row rule truncates it to 0 and
+// the other rule ceils it to 0; neither may round it down to −1.
+TEST_P(DrawOrder, HalfRowDownTilesOfRowZeroTakeTheirRowAsZero) {
+    const OrderRule rule = GetParam();
+    buildStage(rule.layoutName, R"({
+      "mapSize": {"x": 3, "y": 2, "z": 3},
+      "mapdata": [[1, 1, 4], [1, 1, 1], [0, 4, 0], [0, 0, 0], [4, 0, 0], [0, 0, 0]]
+    })",
+               rule.level);
+    // mapRows 2, mapCols 3. By row: 6 l + 1000 − k − trunc(py); ceiled: (2 l − ceil(py)) × 3
+    // + 1000 − k.
+    const TileCase tiles[] = {
+        {2, 0, 0, 998, 998},    // code 4
+        {1, 1, 0, 998, 996},    // code 1, py 1
+        {1, 0, 1, 1005, 1005},  // code 4
+        {0, 0, 2, 1012, 1012},  // code 4
+    };
+    for (const TileCase& c : tiles) {
+        const engine::Sprite* background = tileAt(c.col, c.row, c.layer);
+        ASSERT_NE(background, nullptr) << c.col << "," << c.row << "," << c.layer;
+        EXPECT_EQ(background->getLocalZOrder(), rule.byRow ? c.zByRow : c.zByCeiled)
+            << "tile " << c.col << "," << c.row << " of layer " << c.layer;
+    }
+}
+
 TEST_P(DrawOrder, UpperLayerIsDrawnOverTheLitAndDimmedTilesBelow) {
     const OrderRule rule = GetParam();
     buildStage(rule.layoutName, kBoardLayout, rule.level);
