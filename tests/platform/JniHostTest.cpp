@@ -102,6 +102,19 @@ protected:
         env->CallStaticVoidMethod(utils, method, argument);
         ASSERT_FALSE(env->ExceptionCheck()) << platform::jni::takeException(env);
     }
+    jint callJavaInt(const char* name) {
+        jmethodID method = env->GetStaticMethodID(utils, name, "()I");
+        if (method == nullptr) {
+            ADD_FAILURE() << name << ": " << platform::jni::takeException(env);
+            return -1;
+        }
+        const jint answer = env->CallStaticIntMethod(utils, method);
+        if (env->ExceptionCheck()) {
+            ADD_FAILURE() << name << ": " << platform::jni::takeException(env);
+            return -1;
+        }
+        return answer;
+    }
     void setJavaInt(const char* field, jint value) {
         env->SetStaticIntField(utils, env->GetStaticFieldID(utils, field, "I"), value);
     }
@@ -160,6 +173,23 @@ TEST_F(JniBridge, EveryOperationReachesTheJavaHostClassWithItsArguments) {
         EXPECT_EQ(takeCalls(), expected);
     }
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(JniBridge, TextArgumentsAreReleasedAfterTheCall) {
+    // This thread runs no Java frame of its own, so a host string the bridge failed to
+    // release would stay referenced for as long as the thread lives.
+    GlobalPlatform::reportScore("T_MStars", 6);
+    GlobalPlatform::openURL("https://example.org/a");
+    GlobalPlatform::jumpToCommentArea();
+    GlobalPlatform::share(-1, "1520");
+    setJavaFlag("shareThrows", true);
+    CapturedLog log;
+    GlobalPlatform::share(-1, "1520");  // also when the host throws
+    setJavaFlag("shareThrows", false);
+    takeCalls();
+
+    EXPECT_EQ(callJavaInt("textsHandedOver"), 5);
+    EXPECT_EQ(callJavaInt("textsStillHeld"), 0);
 }
 
 TEST_F(JniBridge, IntegerAnswersCrossUnchanged) {

@@ -1,5 +1,6 @@
 package com.Tarnwick.tools;
 
+import java.lang.ref.WeakReference;
 import java.util.ArrayList;
 import java.util.List;
 
@@ -7,6 +8,9 @@ import java.util.List;
 // choose the answers.
 public final class utils {
     private static final List<String> calls = new ArrayList<>();
+    // The text arguments handed over, held only weakly: once the native side has let go of
+    // them they can be collected.
+    private static final List<WeakReference<String>> texts = new ArrayList<>();
 
     public static int zhAnswer = 0;
     public static int videoAnswer = 0;
@@ -19,6 +23,33 @@ public final class utils {
         calls.add(call);
     }
 
+    private static synchronized void keepWeakly(String text) {
+        texts.add(new WeakReference<>(text));
+    }
+
+    // How many text arguments handed over so far are still held by someone after
+    // collecting garbage; 0 when the native side released every string it created.
+    public static synchronized int textsStillHeld() {
+        int held = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            System.gc();
+            held = 0;
+            for (WeakReference<String> text : texts) {
+                if (text.get() != null) {
+                    ++held;
+                }
+            }
+            if (held == 0) {
+                break;
+            }
+        }
+        return held;
+    }
+
+    public static synchronized int textsHandedOver() {
+        return texts.size();
+    }
+
     public static synchronized String takeCalls() {
         String all = String.join("\n", calls);
         calls.clear();
@@ -27,6 +58,7 @@ public final class utils {
 
     public static synchronized void reset() {
         calls.clear();
+        texts.clear();
         zhAnswer = 0;
         videoAnswer = 0;
         shareThrows = false;
@@ -47,6 +79,7 @@ public final class utils {
     }
 
     public static void reportScore(String name, int score) {
+        keepWeakly(name);
         record("reportScore(" + name + "," + score + ")");
     }
 
@@ -71,10 +104,12 @@ public final class utils {
     }
 
     public static void openURL(String url) {
+        keepWeakly(url);
         record("openURL(" + url + ")");
     }
 
     public static void share(String text) {
+        keepWeakly(text);
         if (shareThrows) {
             throw new IllegalStateException("share sheet unavailable");
         }
