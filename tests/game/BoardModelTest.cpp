@@ -31,6 +31,23 @@ TEST_F(BoardTest, CellIndexesAndGridPoints) {
         ASSERT_EQ(board->indexFromPoint(board->PointFromIndex(i)), i);
     }
     EXPECT_EQ(board->indexFromPoint({-1000, -1000}), -1000 * 7 - 1000);
+    // The index is y × mapCols + x worked in float and then truncated towards zero, not the
+    // truncated coordinates combined.
+    struct Case {
+        GridPoint point;
+        int index;
+    };
+    const Case fractional[] = {
+        {{0.5f, 1.5f}, 11},        // 10.5 + 0.5
+        {{2.9f, 0.2f}, 4},         // 4.3
+        {{-1.0f, 0.5f}, 2},        // 2.5
+        {{-0.5f, 0.0f}, 0},        // -0.5 truncates to 0
+        {{-3.0f, 0.25f}, -1},      // -1.25
+        {{0.99999994f, 1.0f}, 8},  // 7.99999994 rounds to 8 in float
+    };
+    for (const Case& c : fractional) {
+        EXPECT_EQ(board->indexFromPoint(c.point), c.index) << c.point.x << "," << c.point.y;
+    }
     EXPECT_EQ(board->indexFromPoint({NAN, 0}), -1);
     EXPECT_TRUE(GameBoard::isSamePoints({2, 3}, {2, 3}));
     EXPECT_FALSE(GameBoard::isSamePoints({2, 3}, {3, 2}));
@@ -194,6 +211,9 @@ const GeometryCase kGeometryCases[] = {
     {"many_rows", "x", 720, 1280, false, 3, 20, 912.0 / 98 / 20},
     // Wide screens: margin 76 and at most 1.0.
     {"wide_capped", "x", 900, 1280, false, 3, 3, 1.0},
+    // 850 is not yet wide: margin 50 and up to 1.3.
+    {"just_not_wide", "x", 850, 1280, false, 3, 3, 1.3},
+    {"just_not_wide_width_bound", "x", 850, 1280, false, 12, 3, 800.0 / 91.2 / 12},
     {"wide_width_bound", "x", 900, 1280, false, 12, 3, 824.0 / 91.2 / 12},
     // Tall screens: band 960 and the pitch factor 1 whatever the name.
     {"tall", "7x6_1_1", 720, 1560, true, 7, 6, 670.0 / 76 / 7},
