@@ -44,6 +44,9 @@ protected:
     int refreshPosts = 0;
 };
 
+// The listener only maps results to packs; it keeps nothing of its own.
+static_assert(sizeof(PurchaseListener) == sizeof(platform::PurchaseServiceListener));
+
 TEST_F(PurchaseListenerTest, ProductsMapToPacksInPackOrder) {
     EXPECT_EQ(PurchaseListener::packOfProduct("com.quenbrook.gold60"), 1);
     EXPECT_EQ(PurchaseListener::packOfProduct("com.quenbrook.gold180"), 2);
@@ -104,6 +107,12 @@ TEST_F(PurchaseListenerTest, OtherResultsChangeNothing) {
     listener->onProductListFailed("offline");
     listener->onRestoreFinished(true, "");
     listener->onStorePaymentRequested("com.quenbrook.gold60");
+    listener->onStorePromotionOrderFetched({product("com.quenbrook.gold60")}, "");
+    listener->onStorePromotionVisibilityFetched("com.quenbrook.gold60", true, "");
+    listener->onStorePromotionOrderUpdated("");
+    listener->onStorePromotionVisibilityUpdated("");
+    listener->onPurchaseFailed(product("com.example.other"), "declined");
+    listener->onPurchaseCancelled(product("com.example.other"));
     EXPECT_EQ(GameManage::Gold, 10);
     EXPECT_FALSE(engine::settings().isDirty());
     EXPECT_EQ(refreshPosts, 0);
