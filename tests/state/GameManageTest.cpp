@@ -14,6 +14,7 @@
 #include "engine/media/ArmatureDataManager.h"
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
+#include "state/GameNotifications.h"
 #include "state/PurchaseListener.h"
 #include "state/SettingsKeys.h"
 #include "tests/state/StateTestSupport.h"
@@ -447,7 +448,7 @@ struct KeyName {
     const char* stored;
 };
 
-TEST(SettingsKeysTest, KeysAreStoredUnderTheirNames) {
+TEST(SettingsKeysTest, KeysAndNotificationsGoByTheirNames) {
     const KeyName names[] = {
         {keys::kSoundEffect, "soundeffect"},
         {keys::kSoundMusic, "soundmusic"},
@@ -478,6 +479,8 @@ TEST(SettingsKeysTest, KeysAreStoredUnderTheirNames) {
     for (const KeyName& name : names) {
         EXPECT_STREQ(name.key, name.stored);
     }
+    EXPECT_STREQ(kRefreshPropsNotification, "refreshProps");
+    EXPECT_STREQ(kRefreshVideoAdsNotification, "refreshVideoAds");
     EXPECT_EQ(keys::kSwitchOn, 1);
     EXPECT_EQ(keys::kSignInWeekNever, -1);
     EXPECT_EQ(keys::kPromptNeverAgain, 3);

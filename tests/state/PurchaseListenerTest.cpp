@@ -8,7 +8,6 @@
 #include "engine/store/NotificationCenter.h"
 #include "engine/store/SettingsStore.h"
 #include "state/GameManage.h"
-#include "state/GameNotifications.h"
 #include "state/SettingsKeys.h"
 #include "tests/state/StateTestSupport.h"
 
@@ -25,8 +24,8 @@ platform::Product product(const std::string& id) {
 class PurchaseListenerTest : public state_test::StateTest {
 protected:
     PurchaseListenerTest() {
-        engine::notifications().addObserver(this, kRefreshPropsNotification,
-                                            [this] { ++refreshPosts; });
+        // By its name, as the screens that observe it know it.
+        engine::notifications().addObserver(this, "refreshProps", [this] { ++refreshPosts; });
     }
     ~PurchaseListenerTest() override { engine::notifications().removeAllObservers(this); }
 
