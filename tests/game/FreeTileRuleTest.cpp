@@ -260,6 +260,20 @@ TEST_F(BoardTest, ClearNodeEmptiesTheCellAndItsFootprintOnly) {
         << "clearNode leaves the picture counts to its caller";
 }
 
+TEST_F(BoardTest, ClearNodeOpensItsWholeFootprintEvenWhereANeighbourOverlapsIt) {
+    // A half-right tile in column 0 (quarter columns 1..2) overlaps the tile of column 1
+    // (2..3). Occupancy is a mark, not a count: removing the first opens column 2 as well.
+    build(makeLayout(3, 1, 1, {{3, 1, 0}}));
+    ASSERT_EQ(board->coverGrid[0][0][2], 1);
+    board->clearNode(at(0, 0, 0));
+    EXPECT_EQ(board->coverGrid[0][0][1], 0);
+    EXPECT_EQ(board->coverGrid[0][0][2], 0);
+    EXPECT_EQ(board->coverGrid[0][1][2], 0);
+    EXPECT_EQ(board->coverGrid[0][0][3], 1);
+    EXPECT_EQ(board->coverGrid[0][1][3], 1);
+    EXPECT_EQ(node(1, 0, 0).type, 1) << "the neighbour stays";
+}
+
 TEST_F(BoardTest, FootprintsOffTheGridAreSkipped) {
     // A half-left tile in column 0 and a half-down tile in row 0 reach off the grid; building
     // and clearing them touches only quarter cells on the grid.
