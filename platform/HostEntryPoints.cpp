@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 
 namespace platform {
@@ -52,13 +53,12 @@ std::size_t deliverHostCallbacks() {
     }
     for (const Callback& callback : batch) {
         if (callback.kind == Callback::Kind::Quit) {
-            // A copy, so a handler may replace itself.
+            // A copy, so a handler may replace itself. Without one the host's quit simply
+            // ends the engine; the process itself is the host's to end.
             if (auto handler = state.quit) {
                 handler();
             } else {
-                engine::log(engine::LogLevel::Warning, "host",
-                            "callFunctionQuit arrived before the game registered its handler; "
-                            "ignored");
+                engine::director().end();
             }
         } else if (auto handler = state.videoEvent) {
             handler(callback.code);

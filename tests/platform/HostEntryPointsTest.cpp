@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "tests/support/FakeHost.h"
 
 namespace {
@@ -95,24 +96,27 @@ TEST_F(HostEntryPoints, AHandlerMayReplaceItselfWhileItRuns) {
         ++quits;
         platform::setQuitHandler({});
     });
+    engine::resetDirector();
     quit();
     quit();
-    CapturedLog log;
     platform::deliverHostCallbacks();
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(log.lines().size(), 1U) << "the second quit found no handler";
+    EXPECT_TRUE(engine::director().isEnded()) << "the second quit found no handler";
+    engine::resetDirector();
 }
 
-TEST_F(HostEntryPoints, WithoutHandlersCallBacksAreLoggedAndDropped) {
+TEST_F(HostEntryPoints, WithoutHandlersAVideoEventIsLoggedAndAQuitEndsTheEngine) {
+    engine::resetDirector();
     platform::setVideoEventHandler({});
     platform::setQuitHandler({});
     videoEvent(3);
     quit();
     CapturedLog log;
     EXPECT_EQ(platform::deliverHostCallbacks(), 2U);
-    ASSERT_EQ(log.lines().size(), 2U);
+    ASSERT_EQ(log.lines().size(), 1U);
     EXPECT_NE(log.lines()[0].find("callFunctionVideoEvent(3)"), std::string::npos);
-    EXPECT_NE(log.lines()[1].find("callFunctionQuit"), std::string::npos);
+    EXPECT_TRUE(engine::director().isEnded());
+    engine::resetDirector();
 }
 
 }  // namespace
