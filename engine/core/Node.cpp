@@ -65,8 +65,12 @@ void Node::insertChild(Node* child, int localZOrder) {
     children_.push_back(child);
     childrenDirty_ = true;
     if (running_) {
+        // During a scene's entry transition the child's finishes with the scene's.
+        const RefPtr<Node> keep(child);
         child->onEnter();
-        child->onEnterTransitionDidFinish();
+        if (transitionFinished_ && child->parent_ == this) {
+            child->onEnterTransitionDidFinish();
+        }
     }
 }
 
@@ -235,6 +239,7 @@ Rect Node::getBoundingBox() const {
 
 void Node::onEnter() {
     running_ = true;
+    transitionFinished_ = false;
     // Copies: hooks may add or remove children.
     const std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (const auto& child : children) {
@@ -245,6 +250,7 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
+    transitionFinished_ = true;
     const std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (const auto& child : children) {
         if (child->parent_ == this) {
@@ -264,6 +270,7 @@ void Node::onExitTransitionDidStart() {
 
 void Node::onExit() {
     running_ = false;
+    transitionFinished_ = false;
     const std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (const auto& child : children) {
         if (child->parent_ == this && child->running_) {

@@ -172,6 +172,8 @@ private:
     int tag_ = kInvalidTag;
     std::string name_;
     bool running_ = false;
+    // Entered and past the entry transition: children added now finish theirs at once.
+    bool transitionFinished_ = false;
 };
 
 }  // namespace engine

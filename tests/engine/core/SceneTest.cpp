@@ -91,6 +91,85 @@ TEST_F(SceneTest, ReplacingDuringAFadeFinishesTheFirstFade) {
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "c.entered"), 1);
 }
 
+// A plain node that logs its hooks, for nodes added while a scene is changing.
+class LoggingNode : public engine::Node {
+public:
+    static LoggingNode* create(const std::string& name, HookLog* log) {
+        return engine::createInitialised<LoggingNode>([&](LoggingNode& node) {
+            node.setName(name);
+            node.log_ = log;
+            return node.init();
+        });
+    }
+    void onEnter() override {
+        Node::onEnter();
+        log_->events.push_back(getName() + ".enter");
+        if (leaveOnEnter) {
+            removeFromParent();
+        }
+    }
+    void onEnterTransitionDidFinish() override {
+        Node::onEnterTransitionDidFinish();
+        log_->events.push_back(getName() + ".entered");
+    }
+    bool leaveOnEnter = false;
+
+private:
+    HookLog* log_ = nullptr;
+};
+
+// Screens add panels and other nodes to the incoming scene while the fade still runs; such
+// a node has entered, but its entry transition finishes with the scene's, once.
+TEST_F(SceneTest, NodeAddedDuringTheFadeFinishesItsEntryWithTheSceneOnce) {
+    struct Case {
+        const char* name;
+        double addedAt;  // seconds into a 1 s fade
+        bool intoChild;  // added under a child of the scene instead of the scene itself
+        bool leaveOnEnter;
+        std::vector<std::string> atOnce;
+        std::vector<std::string> afterTheFade;
+    };
+    const Case cases[] = {
+        {"during the fade",
+         0.3,
+         false,
+         false,
+         {"panel.enter"},
+         {"panel.entered", "chooser.entered"}},
+        {"under a child during the fade",
+         0.3,
+         true,
+         false,
+         {"panel.enter"},
+         {"panel.entered", "chooser.entered"}},
+        {"after the fade", 1.5, false, false, {"panel.enter", "panel.entered"}, {}},
+        {"leaving again in its enter hook", 1.5, false, true, {"panel.enter"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookLog hooks;
+        engine::director().replaceScene(LoggingScene::create("menu", &hooks));
+        runFrames(1);
+        auto* chooser = LoggingScene::create("chooser", &hooks);
+        auto* holder = engine::Node::create();
+        chooser->addChild(holder);
+        engine::director().replaceScene(chooser, 1.0f, engine::Color3B::WHITE);
+        runSeconds(c.addedAt);
+        hooks.events.clear();
+
+        auto* panel = LoggingNode::create("panel", &hooks);
+        panel->leaveOnEnter = c.leaveOnEnter;
+        (c.intoChild ? holder : static_cast<engine::Node*>(chooser))->addChild(panel);
+        EXPECT_EQ(hooks.events, c.atOnce);
+        hooks.events.clear();
+        runSeconds(2.0);
+        std::erase_if(hooks.events, [](const std::string& e) { return e.starts_with("menu."); });
+        EXPECT_EQ(hooks.events, c.afterTheFade);
+        engine::director().replaceScene(engine::Scene::create());
+        runFrames(1);
+    }
+}
+
 TEST_F(SceneTest, RestartedLoopDoesNotCountTheStoppedTime) {
     auto* node = engine::Node::create();
     scene()->addChild(node);
