@@ -220,8 +220,10 @@ void EventDispatcher::finishTouch(int id, Vec2 location, bool cancelled) {
         if (listener->removed_) {
             continue;
         }
-        // A listener paused mid-touch still hears that the touch is over.
-        auto& handler = cancelled ? listener->onTouchCancelled : listener->onTouchEnded;
+        // A listener paused mid-touch still hears that the touch is over, as a cancel: it
+        // was told to take no part, so it must not act on the lift (a button's tap).
+        auto& handler =
+            cancelled || listener->paused_ ? listener->onTouchCancelled : listener->onTouchEnded;
         if (handler) {
             handler(&touch_);
         }

@@ -34,7 +34,8 @@ enum class KeyCode { Unknown, Back, Backspace, Return, Menu };
 
 // A listener for single touches. The first listener whose onTouchBegan answers true
 // claims the touch and alone gets its moves and its end; a swallowing claimer hides the
-// touch from the listeners below it.
+// touch from the listeners below it. A claimer paused before the touch ends hears it
+// cancelled.
 class TouchListener : public Ref {
 public:
     static TouchListener* create();

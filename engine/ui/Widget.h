@@ -19,8 +19,9 @@ enum class TextureResType { File, Frame };
 // rectangle (in its own space, edges included) and inside every ancestor page view. While
 // the finger is down the widget is highlighted as long as the finger is on it. A touch
 // ends with Ended when the finger is lifted on the widget, and with Canceled when it is
-// lifted elsewhere, when the shell cancels the touch, or when a page view above takes the
-// touch over for a swipe. A disabled widget (setEnabled(false)) is asked for nothing.
+// lifted elsewhere, when the shell cancels the touch, when its listener was paused meanwhile,
+// or when a page view above takes the touch over for a swipe. A disabled widget (setEnabled(false))
+// is asked for nothing.
 //
 // Its touch listener is registered with the director's dispatcher as soon as touches are
 // first enabled, so pausing the listeners of an ancestor (pauseListenersForTarget with

@@ -101,6 +101,41 @@ TEST_F(TouchTest, PausedSubtreeGetsNothingUntilResumed) {
     EXPECT_EQ(events.front(), "button.began");
 }
 
+// Screens pause their listeners while a finger may still be down (a stage banner, a scene
+// change): the claimer learns the touch is over, but as a cancel, so it does not act on it.
+TEST_F(TouchTest, ClaimerPausedMidTouchHearsTheEndAsACancel) {
+    struct Case {
+        const char* name;
+        bool resumeBeforeTheEnd;
+        bool shellCancels;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"paused", false, false, {"panel.began", "panel.cancelled"}},
+        {"paused, then cancelled by the shell", false, true, {"panel.began", "panel.cancelled"}},
+        {"paused and resumed", true, false, {"panel.began", "panel.ended"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        Node* panel = addTarget(scene(), "panel", 0, true, true);
+        dispatcher().touchBegan(0, {10, 10});
+        dispatcher().pauseListenersForTarget(panel, true);
+        dispatcher().touchMoved(0, {12, 10});
+        if (c.resumeBeforeTheEnd) {
+            dispatcher().resumeListenersForTarget(panel, true);
+        }
+        if (c.shellCancels) {
+            dispatcher().touchCancelled(0, {12, 10});
+        } else {
+            dispatcher().touchEnded(0, {12, 10});
+        }
+        EXPECT_EQ(events, c.events);
+        EXPECT_FALSE(dispatcher().hasActiveTouch());
+        panel->removeFromParent();
+    }
+}
+
 TEST_F(TouchTest, InvisibleAndDetachedNodesGetNothing) {
     addTarget(scene(), "below", 0, true, true);
     Node* hidden = addTarget(scene(), "hidden", 1, true, true);

@@ -203,6 +203,15 @@ TEST_F(ButtonTest, PausedListenersOfAnAncestorGetNothingUntilResumed) {
     EXPECT_EQ(log.events, (Strings{"button.began", "button.ended"}));
 }
 
+TEST_F(ButtonTest, PausedWhileHeldItIsCancelledNotEnded) {
+    // A stage banner pauses the whole screen while a finger may rest on a button.
+    press(kOn);
+    input().pauseListenersForTarget(panel, true);
+    release(kOn);
+    EXPECT_EQ(log.events, (Strings{"button.began", "button.canceled"}));
+    EXPECT_FALSE(button->isHighlighted());
+}
+
 TEST_F(ButtonTest, APauseAskedBeforeTheButtonEntersTheSceneHolds) {
     // Screens build their layout and pause it before their scene runs.
     auto* layer = Panel::create();
