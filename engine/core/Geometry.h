@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -109,10 +110,13 @@ struct AffineTransform {
                 a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
                 a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
+    // A transform that squashes the plane (a scale of 0) has no inverse: every point then
+    // maps to NaN, which no rectangle contains, rather than to some made-up place.
     AffineTransform inverse() const {
         const float det = a * d - b * c;
         if (det == 0.0f) {
-            return {};
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            return {nan, nan, nan, nan, nan, nan};
         }
         const float inv = 1.0f / det;
         return {

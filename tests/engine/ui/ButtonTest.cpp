@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,39 @@ TEST_F(ButtonTest, HitsFollowScaleAndRotation) {
     button->setRotation(90.0f);  // now 50 wide and 100 high
     EXPECT_TRUE(button->hitTest({360, 685}));
     EXPECT_FALSE(button->hitTest({400, 640}));
+}
+
+// Panels pop in from scale 0. A button squashed to nothing covers no point, not even one
+// that lies inside its own rectangle when read as a point of its own space (the screen's
+// lower-left corner), and nonsense placement covers none either.
+TEST_F(ButtonTest, AButtonSquashedToNothingOrPlacedAtNonsenseIsNotHit) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(Button&, Panel&)> place;
+    };
+    const Case cases[] = {
+        {"panel at scale 0", [](Button&, Panel& p) { p.setScale(0.0f); }},
+        {"button at scale 0", [](Button& b, Panel&) { b.setScale(0.0f); }},
+        {"button squashed flat", [](Button& b, Panel&) { b.setScale(1.0f, 0.0f); }},
+        {"position not a number", [kNaN](Button& b, Panel&) { b.setPosition(kNaN, kNaN); }},
+        {"scale not a number", [kNaN](Button& b, Panel&) { b.setScale(kNaN); }},
+        {"infinite scale", [kInf](Button& b, Panel&) { b.setScale(kInf); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.events.clear();
+        button->setPosition(50, 25);
+        button->setScale(1.0f);
+        panel->setScale(1.0f);
+        c.place(*button, *panel);
+        for (const Vec2 at : {Vec2(50, 25), Vec2(10, 10), kOn}) {
+            EXPECT_FALSE(button->hitTest(at)) << at.x << ", " << at.y;
+            tap(at);
+        }
+        EXPECT_TRUE(log.events.empty());
+    }
 }
 
 TEST_F(ButtonTest, LoadsItsPicturesFromFramesToo) {
