@@ -294,9 +294,9 @@ TEST_F(ButtonTest, AButtonSquashedToNothingOrPlacedAtNonsenseIsNotHit) {
         {"panel at scale 0", [](Button&, Panel& p) { p.setScale(0.0f); }},
         {"button at scale 0", [](Button& b, Panel&) { b.setScale(0.0f); }},
         {"button squashed flat", [](Button& b, Panel&) { b.setScale(1.0f, 0.0f); }},
-        {"position not a number", [kNaN](Button& b, Panel&) { b.setPosition(kNaN, kNaN); }},
-        {"scale not a number", [kNaN](Button& b, Panel&) { b.setScale(kNaN); }},
-        {"infinite scale", [kInf](Button& b, Panel&) { b.setScale(kInf); }},
+        {"position not a number", [](Button& b, Panel&) { b.setPosition(kNaN, kNaN); }},
+        {"scale not a number", [](Button& b, Panel&) { b.setScale(kNaN); }},
+        {"infinite scale", [](Button& b, Panel&) { b.setScale(kInf); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
