@@ -64,8 +64,15 @@ std::size_t NotificationCenter::observerCount(const std::string& name) const {
 }
 
 NotificationCenter& notifications() {
-    static NotificationCenter centre;
-    return centre;
+    // Never destroyed: at exit the director, which may have been made first and so dies
+    // later, destroys the scenes it still runs, and their screens stop observing then.
+    union Immortal {
+        Immortal() : centre() {}
+        ~Immortal() {}
+        NotificationCenter centre;
+    };
+    static Immortal immortal;
+    return immortal.centre;
 }
 
 }  // namespace engine

@@ -42,7 +42,8 @@ private:
     std::vector<std::shared_ptr<Observer>> observers_;
 };
 
-// The process-wide centre.
+// The process-wide centre; it lasts to the very end of the process, so destructors that
+// run at exit may still remove their observers.
 NotificationCenter& notifications();
 
 }  // namespace engine

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "tests/engine/store/StoreTestSupport.h"
 
 namespace {
@@ -223,6 +228,38 @@ TEST(NotificationCenterGlobal, IsOneCentreForTheProcess) {
     engine::notifications().removeAllObservers(&owner);
     engine::notifications().post("global test");
     EXPECT_EQ(heard, 1);
+}
+
+// A screen that observes while it exists and stops observing in its destructor.
+class ObservingLayer : public engine::Node {
+public:
+    bool init() override {
+        engine::notifications().addObserver(this, "refresh", [] {});
+        return true;
+    }
+    ~ObservingLayer() override {
+        engine::notifications().post("goodbye");
+        engine::notifications().removeAllObservers(this);
+    }
+};
+
+// At exit the director, made before the centre was first used, destroys the scenes it still
+// runs; the screens' destructors then reach the centre, which must still be there.
+TEST(NotificationCenterGlobal, OutlivesTheDirectorAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: statics made in order
+    EXPECT_EXIT(
+        {
+            engine::director();
+            engine::Scene* scene = engine::Scene::create();
+            engine::director().runWithScene(scene);
+            scene->addChild(engine::createDefault<ObservingLayer>());
+            static int watcher = 0;
+            engine::notifications().addObserver(
+                &watcher, "goodbye", [] { std::fputs("the centre heard the goodbye\n", stderr); });
+            engine::drainAutoreleasePool();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the centre heard the goodbye");
 }
 
 }  // namespace
