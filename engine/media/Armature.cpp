@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kTag = "armature";
 // Frame counts are sums of float steps; a hair's breadth short of the end is the end.
 constexpr float kFrameEpsilon = 1e-3f;
+// Loop ends one step may report: a long stall must not call the handler for every loop.
+constexpr int kMostLoopEvents = 100;
 
 AffineTransform poseTransform(const BonePose& pose) {
     // Clockwise degrees, as for nodes: negative in a y-up frame.
@@ -170,10 +172,17 @@ void ArmatureAnimation::update(float dt) {
         fire(MovementEventType::Complete, generation);
         return;
     }
+    // Whole loops are counted at once: a stalled frame or a huge speed can pass the end
+    // more often than a float frame count can be stepped back one loop at a time.
+    const float passed = std::floor((frame_ + kFrameEpsilon) / duration);
     int wraps = 0;
-    while (frame_ + kFrameEpsilon >= duration) {
-        frame_ = std::max(0.0f, frame_ - duration);
-        ++wraps;
+    if (passed >= 1.0f) {
+        frame_ = std::isfinite(frame_) ? std::fmod(frame_, duration) : 0.0f;
+        if (frame_ + kFrameEpsilon >= duration) {
+            frame_ = 0.0f;
+        }
+        wraps = passed < static_cast<float>(kMostLoopEvents) ? static_cast<int>(passed)
+                                                             : kMostLoopEvents;
     }
     applyPose();
     for (int i = 0; i < wraps; ++i) {

@@ -23,7 +23,8 @@ const char* toString(MovementEventType type);
 //
 // Events, each delivered during the armature's per-frame update:
 // - Start: at the first frame after play() (so a handler bound right after play() sees it);
-// - LoopComplete: each time a looping movement passes its last frame;
+// - LoopComplete: each time a looping movement passes its last frame (one step that passes
+//   it more than a hundred times, after a long stall, reports a hundred);
 // - Complete: once, when a movement that does not loop reaches its last frame; it then
 //   holds its last pose.
 // A handler may play another movement, stop, or remove the armature from its parent.

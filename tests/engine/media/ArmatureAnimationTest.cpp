@@ -120,6 +120,49 @@ TEST_F(ArmatureAnimationTest, LoopArgumentOverridesTheMovementsOwnSetting) {
                                           {MovementEventType::LoopComplete, "once", 60}}));
 }
 
+TEST_F(ArmatureAnimationTest, OneStepPassingTheEndOfALoopManyTimesLandsWhereTheTimeSays) {
+    struct Case {
+        const char* label;
+        float speedScale;
+        float seconds;  // one engine frame of this length after the first
+        float frame;    // where "spin" (20 frames, looping) lands; < 0: anywhere in it
+        std::size_t loopEvents;
+    };
+    const Case cases[] = {
+        {"three loops and a bit", 1.0f, 65.0f / 60.0f, 5.0f, 3},
+        {"an hour-long stall", 1.0f, 3600.0f + 7.0f / 60.0f, 7.0f, 100},
+        // Far more frames than a float can count down one loop at a time.
+        {"a huge speed", 1e9f, 1.0f / 60.0f, -1.0f, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Armature* hero = makeHero();
+        hero->getAnimation()->play("spin", 0);
+        step(1);
+        events.clear();
+        hero->getAnimation()->setSpeedScale(c.speedScale);
+        engine::director().stepFrame(c.seconds);
+        const float frame = hero->getAnimation()->getCurrentFrame();
+        if (c.frame >= 0.0f) {
+            EXPECT_NEAR(frame, c.frame + 1.0f, 0.05f);
+        } else {
+            EXPECT_GE(frame, 0.0f);
+            EXPECT_LT(frame, 20.0f);
+        }
+        EXPECT_EQ(events.size(), c.loopEvents);
+        for (const Event& event : events) {
+            EXPECT_EQ(event.type, MovementEventType::LoopComplete);
+        }
+        // It plays on as before.
+        hero->getAnimation()->setSpeedScale(1.0f);
+        events.clear();
+        step(20);
+        EXPECT_EQ(events.size(), 1u);
+        EXPECT_TRUE(hero->getAnimation()->isPlaying());
+        hero->removeFromParent();
+    }
+}
+
 TEST_F(ArmatureAnimationTest, StartFiresForEveryPlayEvenWithTheHandlerBoundAfterPlay) {
     Armature* hero = Armature::create("hero");
     scene()->addChild(hero);
