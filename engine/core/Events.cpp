@@ -34,20 +34,28 @@ EventDispatcher::~EventDispatcher() {
     removeAllListeners();
 }
 
-void EventDispatcher::addListener(TouchListener* listener, Node* node) {
+// A listener taken off may come back; during a dispatch it is still listed, and stays so once.
+template <class Listener>
+void EventDispatcher::attach(std::vector<RefPtr<Listener>>& listeners, Listener* listener,
+                             Node* node) {
     if (listener == nullptr || node == nullptr || listener->node_ != nullptr) {
         return;
     }
     listener->node_ = node;
-    touchListeners_.emplace_back(listener);
+    listener->removed_ = false;
+    listener->paused_ = false;
+    if (std::find(listeners.begin(), listeners.end(), RefPtr<Listener>(listener)) ==
+        listeners.end()) {
+        listeners.emplace_back(listener);
+    }
+}
+
+void EventDispatcher::addListener(TouchListener* listener, Node* node) {
+    attach(touchListeners_, listener, node);
 }
 
 void EventDispatcher::addListener(KeyListener* listener, Node* node) {
-    if (listener == nullptr || node == nullptr || listener->node_ != nullptr) {
-        return;
-    }
-    listener->node_ = node;
-    keyListeners_.emplace_back(listener);
+    attach(keyListeners_, listener, node);
 }
 
 void EventDispatcher::dropRemoved() {

@@ -103,6 +103,8 @@ public:
     bool hasActiveTouch() const { return active_; }
 
 private:
+    template <class Listener>
+    static void attach(std::vector<RefPtr<Listener>>& listeners, Listener* listener, Node* node);
     std::vector<TouchListener*> touchListenersInOrder() const;
     template <class Fn>
     void forTargets(Node* node, bool recursive, Fn&& fn);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Events.h"
@@ -174,6 +175,40 @@ TEST_F(TouchTest, ListenerRemovingItsNodeDuringBeganIsSafe) {
     dispatcher().addListener(remover, top);
     tap();
     EXPECT_EQ(events, (std::vector<std::string>{"below.began", "below.moved", "below.ended"}));
+}
+
+// A screen may take its listener off and put it back (a panel hidden and shown again).
+TEST_F(TouchTest, ListenerRemovedAndAddedAgainHearsEachTouchOnce) {
+    struct Case {
+        const char* name;
+        bool duringATouch;  // taken off and put back by its own handler
+    };
+    for (const Case& c : {Case{"between touches", false}, Case{"from its own handler", true}}) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        auto* node = Node::create();
+        scene()->addChild(node);
+        engine::RefPtr<TouchListener> listener = TouchListener::create();
+        bool again = c.duringATouch;
+        listener->onTouchBegan = [&, node](engine::Touch*) {
+            events.push_back("began");
+            if (std::exchange(again, false)) {
+                dispatcher().removeListener(listener.get());
+                dispatcher().addListener(listener.get(), node);
+            }
+            return true;
+        };
+        dispatcher().addListener(listener.get(), node);
+        if (!c.duringATouch) {
+            dispatcher().removeListener(listener.get());
+            dispatcher().addListener(listener.get(), node);
+        }
+        tap();
+        tap();
+        EXPECT_EQ(events, (std::vector<std::string>{"began", "began"}));
+        dispatcher().removeListener(listener.get());
+        node->removeFromParent();
+    }
 }
 
 TEST_F(TouchTest, CancelReachesTheClaimer) {
