@@ -88,6 +88,9 @@ TEST_F(ArmatureLoadingTest, BackgroundLoadThenCreate) {
     armatureData().addArmatureFileInfoAsync("three.ExportJson");  // no call-back
     armatureData().waitForBackgroundLoads();
     EXPECT_EQ(armatureData().pendingBackgroundLoads(), 0u);
+    // Deliveries come in the order the loads ended: the missing file is known at once on
+    // this thread, the others whenever the background thread gets to them.
+    std::sort(done.begin(), done.end());
     EXPECT_EQ(done, (std::vector<std::pair<std::string, bool>>{{"missing.ExportJson", false},
                                                                {"one.ExportJson", true},
                                                                {"two.ExportJson", true}}));
