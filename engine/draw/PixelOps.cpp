@@ -290,6 +290,12 @@ inline std::uint32_t sampleAndBlend(std::uint32_t t00, std::uint32_t t10, std::u
 #endif
 }
 
+// A pixel coordinate cut to [lo, hi] before it becomes an int: an enormous picture's
+// edges lie beyond what an int holds.
+int pixelWithin(double value, int lo, int hi) {
+    return static_cast<int>(std::clamp(value, static_cast<double>(lo), static_cast<double>(hi)));
+}
+
 // The open interval of t where lo < a + b·t < hi, intersected with [from, to).
 void narrow(double a, double b, double lo, double hi, double& from, double& to) {
     if (std::abs(b) < 1e-12) {
@@ -329,10 +335,10 @@ void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
     if (!std::isfinite(reach.minX()) || !std::isfinite(reach.maxY())) {
         return;
     }
-    const int y0 = std::max(0, static_cast<int>(std::floor(reach.minY())));
-    const int y1 = std::min(target->h, static_cast<int>(std::ceil(reach.maxY())));
-    const int xMin = std::max(0, static_cast<int>(std::floor(reach.minX())));
-    const int xMax = std::min(target->w, static_cast<int>(std::ceil(reach.maxX())));
+    const int y0 = pixelWithin(std::floor(reach.minY()), 0, target->h);
+    const int y1 = pixelWithin(std::ceil(reach.maxY()), 0, target->h);
+    const int xMin = pixelWithin(std::floor(reach.minX()), 0, target->w);
+    const int xMax = pixelWithin(std::ceil(reach.maxX()), 0, target->w);
     auto texel = [&](int x, int y) -> std::uint32_t {
         if (x < 0 || y < 0 || x >= w || y >= h) {
             return 0u;
@@ -355,8 +361,8 @@ void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
         double to = xMax;
         narrow(u0, inverse.a, -0.5, w + 0.5, from, to);
         narrow(v0, inverse.b, -0.5, h + 0.5, from, to);
-        const int first = std::max(xMin, static_cast<int>(std::floor(from)));
-        const int last = std::min(xMax, static_cast<int>(std::ceil(to)));
+        const int first = pixelWithin(std::floor(from), xMin, xMax);
+        const int last = pixelWithin(std::ceil(to), xMin, xMax);
         if (first >= last) {
             continue;
         }

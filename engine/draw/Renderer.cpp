@@ -430,8 +430,12 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
     }
     const bool additive = getBlendMode() == BlendMode::Additive;
     if (additive) {
-        const SDL_Rect dst{static_cast<int>(left), static_cast<int>(top), static_cast<int>(wide),
-                           static_cast<int>(high)};
+        // Whole pixels only where a prepared copy can serve: other boxes may not fit an int.
+        SDL_Rect dst{};
+        if (preparable) {
+            dst = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(wide),
+                   static_cast<int>(high)};
+        }
         drawAdditive(texture, src, m, size, preparable ? &dst : nullptr, tint);
         return;
     }

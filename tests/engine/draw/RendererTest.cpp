@@ -319,6 +319,33 @@ TEST_P(RendererPaths, HugelyScaledPictureStillCoversTheScreen) {
     }
 }
 
+TEST_P(RendererPaths, PicturesEnlargedBeyondWholePixelNumbersStayDefined) {
+    // Their boxes are far outside what an int can count (the sanitizer build checks
+    // every conversion); our own path still covers the screen with the picture.
+    Texture* picture = Texture::createWithSurface(drawtest::solid(20, 20, kRed));
+    for (const float scale : {1e9f, 1e12f}) {
+        for (const engine::BlendMode mode :
+             {engine::BlendMode::Normal, engine::BlendMode::Additive}) {
+            SCOPED_TRACE(std::to_string(scale) +
+                         (mode == engine::BlendMode::Additive ? " added" : " laid"));
+            engine::Canvas& canvas = renderer_->beginFrame();
+            canvas.setBlendMode(mode);
+            canvas.drawTexture(*picture, {0, 0, 20, 20},
+                               engine::AffineTransform::translation(360.0f - 10.0f * scale,
+                                                                    640.0f - 10.0f * scale) *
+                                   engine::AffineTransform::scaling(scale, scale),
+                               {20, 20}, kWhite);
+            canvas.setBlendMode(engine::BlendMode::Normal);
+            renderer_->endFrame();
+            if (GetParam() && mode == engine::BlendMode::Normal) {
+                const engine::Image image = renderer_->readPixels();
+                EXPECT_COLOUR_NEAR(at(image, 2, 2), kRed, 0);
+                EXPECT_COLOUR_NEAR(at(image, 717, 1277), kRed, 0);
+            }
+        }
+    }
+}
+
 TEST_F(RendererTest, DrawsNothingOutsideAFrameAndSurvivesDegenerateTransforms) {
     Texture* picture = Texture::createWithSurface(drawtest::solid(20, 20, kRed));
     renderer_->drawTexture(*picture, {0, 0, 20, 20}, engine::AffineTransform::identity(), {20, 20},
