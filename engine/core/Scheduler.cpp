@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Node.h"
 
@@ -119,7 +120,11 @@ void Scheduler::update(float dt) {
         }
         const float ran = entry->elapsed;
         if (entry->repeat) {
-            entry->elapsed = entry->interval > 0.0f ? entry->elapsed - entry->interval : 0.0f;
+            // Whole intervals beyond the one just run are not owed: after a stalled frame the
+            // task runs once, told the whole time, and keeps its rhythm.
+            entry->elapsed = entry->interval > 0.0f
+                                 ? std::fmod(entry->elapsed - entry->interval, entry->interval)
+                                 : 0.0f;
         } else {
             entry->cancelled = true;
         }

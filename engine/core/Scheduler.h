@@ -23,8 +23,9 @@ public:
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
     // A task under (target, key) replaces any earlier task under the same pair. A
-    // repeating task (repeat = true) runs every `interval` seconds; a one-shot task runs
-    // once after `interval` seconds and is then dropped.
+    // repeating task (repeat = true) runs every `interval` seconds (once a frame at most; a
+    // frame longer than the interval runs it once); a one-shot task runs once after
+    // `interval` seconds and is then dropped.
     void schedule(Node* target, const std::string& key, std::function<void(float)> task,
                   float interval, bool repeat);
     void unschedule(Node* target, const std::string& key);

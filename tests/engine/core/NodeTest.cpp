@@ -76,6 +76,42 @@ TEST_F(NodeTest, RepeatingTaskThatUnschedulesItselfStops) {
     EXPECT_EQ(runs, 3);
 }
 
+// A stalled frame (the process held up without the loop being stopped) brings one huge dt.
+// A repeating task then runs once for it, told the whole time, and keeps its rhythm after
+// it instead of running again on every frame until it has caught up.
+TEST_F(NodeTest, RepeatingTaskRunsOnceForAStalledFrameAndKeepsItsRhythm) {
+    struct Case {
+        const char* name;
+        float interval;
+        double stall;
+        int runsInTheSecondAfter;
+    };
+    const Case cases[] = {
+        {"every second, 10 s stall", 1.0f, 10.0, 1},
+        {"every second, stall of half a second", 1.0f, 0.5, 1},
+        {"every 0.25 s, 5 s stall", 0.25f, 5.0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* node = Node::create();
+        scene()->addChild(node);
+        std::vector<float> ran;
+        node->schedule([&](float dt) { ran.push_back(dt); }, c.interval, "tick");
+        runSeconds(c.interval + 0.01);  // the first run, and a little of the next interval
+        ASSERT_EQ(ran.size(), 1u);
+        clock().advance(c.stall);
+        engine::director().mainLoop();
+        if (c.stall >= c.interval) {
+            ASSERT_EQ(ran.size(), 2u);
+            EXPECT_GE(ran.back(), c.stall);
+        }
+        const std::size_t before = ran.size();
+        runSeconds(1.0);
+        EXPECT_EQ(static_cast<int>(ran.size() - before), c.runsInTheSecondAfter);
+        node->removeFromParent();
+    }
+}
+
 TEST_F(NodeTest, ChildrenDrawInZOrderThenInsertionOrder) {
     auto* parent = Node::create();
     std::vector<Node*> made;
