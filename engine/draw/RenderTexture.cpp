@@ -62,7 +62,10 @@ void RenderTexture::startPass(bool clear, Color4B color) {
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
-    startPass(true, {channel(r), channel(g), channel(b), channel(a)});
+    // The target holds premultiplied colours (what blending onto it leaves), so the clear
+    // colour is stored that way too.
+    const float alpha = std::clamp(a, 0.0f, 1.0f);
+    startPass(true, {channel(r * alpha), channel(g * alpha), channel(b * alpha), channel(a)});
 }
 
 void RenderTexture::begin() {

@@ -191,6 +191,44 @@ TEST_F(RenderTextureTest, TargetShowsThroughASpriteAndFollowsLaterPasses) {
     EXPECT_COLOUR_NEAR(at(frame(), 100, 100), kBlue, 0);
 }
 
+TEST_F(RenderTextureTest, ClearColourIsWhatTheTargetShowsAndSaves) {
+    struct Case {
+        float r, g, b, a;
+        Color4B straight;  // the colour as files and sprites see it
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, kClear},
+        {0, 1, 0, 1, kGreen},
+        {0.4f, 0.4f, 0.4f, 0.5f, {102, 102, 102, 128}},
+        {1, 0.2f, 0, 0.25f, {255, 51, 0, 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(drawtest::show(c.straight));
+        RenderTexture* target = RenderTexture::create(8, 8);
+        ASSERT_NE(target, nullptr);
+        target->beginWithClear(c.r, c.g, c.b, c.a);
+        target->end();
+        if (c.straight.a > 0) {
+            EXPECT_COLOUR_NEAR(target->getTexture()->getPixel(4, 4), c.straight, 2);
+        }
+        ASSERT_TRUE(target->saveToFile("cleared.png", ImageFormat::PNG));
+        engine::SurfacePtr file = loadFile(RenderTexture::pathFor("cleared.png"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_COLOUR_NEAR(engine::surfacePixel(file.get(), 4, 4), c.straight, 2);
+    }
+    // Half-transparent white drawn over half-transparent grey, shown through a sprite.
+    RenderTexture* target = RenderTexture::create(8, 8);
+    target->beginWithClear(0.4f, 0.4f, 0.4f, 0.5f);
+    auto* veil =
+        Sprite::createWithTexture(Texture::createWithSurface(drawtest::solid(8, 8, kWhite)));
+    veil->setOpacity(128);
+    veil->setPosition(4, 4);
+    target->drawNode(veil);
+    target->end();
+    // Alpha 0.5 + 0.5·0.5 = 0.75; colour (1·0.5 + 0.4·0.5·0.5) / 0.75 = 0.8.
+    EXPECT_COLOUR_NEAR(target->getTexture()->getPixel(4, 4), Color4B(204, 204, 204, 191), 3);
+}
+
 TEST_F(RenderTextureTest, UnusableSizesAndUnwritablePathsAreRefusedWithALogLine) {
     EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
     EXPECT_EQ(RenderTexture::create(10, -5), nullptr);
