@@ -368,7 +368,10 @@ void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) 
         box.minY() >= outputHeight_) {
         return;
     }
-    SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+    // SDL draws untextured shapes, rectangles and triangles alike, in this mode.
+    SDL_SetRenderDrawBlendMode(renderer_.get(), getBlendMode() == BlendMode::Additive
+                                                    ? SDL_BLENDMODE_ADD
+                                                    : SDL_BLENDMODE_BLEND);
     const bool aligned =
         std::abs(m.b) * size.width + std::abs(m.c) * size.height < kAlignedTolerancePixels;
     if (!aligned) {

@@ -18,6 +18,16 @@ public:
     }
 };
 
+// A square of colour added the same way (particles without a picture).
+class AddedSquare : public engine::LayerColor {
+public:
+    void draw(engine::Canvas& canvas, const engine::DrawState& state) override {
+        canvas.setBlendMode(engine::BlendMode::Additive);
+        LayerColor::draw(canvas, state);
+        canvas.setBlendMode(engine::BlendMode::Normal);
+    }
+};
+
 struct BlendCase {
     const char* label;
     bool cache;      // the prepared-copy path or SDL's own
@@ -68,6 +78,37 @@ TEST_P(BlendModeTest, AdditiveSaturatesAndHalfAlphaAddsHalf) {
 
     const engine::Image image = frame();
     EXPECT_COLOUR_NEAR(at(image, 300, 300), (Color4B{250, 150, 50, 255}), 3);
+}
+
+TEST_P(BlendModeTest, AddedSquaresOfColourAddToo) {
+    const BlendCase& c = GetParam();
+    renderer_->setDrawCacheEnabled(c.cache);
+    scene()->addChild(engine::LayerColor::create({200, 100, 0, 255}));
+    auto* square = engine::createInitialised<AddedSquare>([](AddedSquare& layer) {
+        return layer.initWithColor({40, 80, 120, 255}, 40, 40);
+    });
+    ASSERT_NE(square, nullptr);
+    square->setIgnoreAnchorPointForPosition(false);
+    square->setAnchorPoint({0.5f, 0.5f});
+    square->setPosition(300, 300);
+    square->setScale(c.scale);
+    square->setRotation(c.rotation);
+    scene()->addChild(square, 1);
+    auto* half = engine::createInitialised<AddedSquare>([](AddedSquare& layer) {
+        return layer.initWithColor({100, 100, 100, 128}, 40, 40);
+    });
+    ASSERT_NE(half, nullptr);
+    half->setIgnoreAnchorPointForPosition(false);
+    half->setAnchorPoint({0.5f, 0.5f});
+    half->setPosition(500, 300);
+    half->setScale(c.scale);
+    half->setRotation(c.rotation);
+    scene()->addChild(half, 1);
+
+    const engine::Image image = frame();
+    EXPECT_COLOUR_NEAR(at(image, 300, 300), (Color4B{240, 180, 120, 255}), 2);
+    EXPECT_COLOUR_NEAR(at(image, 500, 300), (Color4B{250, 150, 50, 255}), 3);
+    EXPECT_COLOUR_NEAR(at(image, 300, 400), (Color4B{200, 100, 0, 255}), 0) << "outside";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BlendModeTest,
