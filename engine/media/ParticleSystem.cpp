@@ -17,6 +17,7 @@ constexpr const char* kTag = "particles";
 // Emission counts come from float frame times; a hair short of a whole particle is one.
 constexpr double kEmissionEpsilon = 1e-4;
 constexpr float kShortestLife = 1e-4f;
+constexpr double kMostDue = 1e18;
 
 std::map<std::string, std::shared_ptr<const ParticleConfig>>& configCache() {
     static std::map<std::string, std::shared_ptr<const ParticleConfig>> cache;
@@ -181,8 +182,11 @@ void ParticleSystem::update(float dt) {
         elapsed_ += dt;
         const double emitting =
             config_.duration < 0.0f ? elapsed_ : std::min(elapsed_, double{config_.duration});
-        const auto due = static_cast<std::uint64_t>(
-            std::floor(double{config_.emissionRate} * emitting + kEmissionEpsilon));
+        // Counted in double and cut to what the count holds: a hand-made config may ask
+        // for a negative rate, or one no count reaches.
+        const double wanted =
+            std::floor(double{config_.emissionRate} * emitting + kEmissionEpsilon);
+        const auto due = wanted > 0.0 ? static_cast<std::uint64_t>(std::min(wanted, kMostDue)) : 0;
         const std::uint64_t owed = due > emissionsDue_ ? due - emissionsDue_ : 0;
         emissionsDue_ = std::max(emissionsDue_, due);
         const std::size_t room =

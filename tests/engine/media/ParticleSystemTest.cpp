@@ -161,6 +161,9 @@ TEST_F(ParticleSystemTest, EmissionCountFollowsRateDurationCapacityAndLife) {
         {"the old die as the new are born", 60.0f, 1000, -1.0f, 0.51f, 120, 120, 31},
         {"slow rate", 2.0f, 1000, -1.0f, 10.0f, 90, 3, 3},
         {"no rate", 0.0f, 10, -1.0f, 1.0f, 60, 0, 0},
+        // Rates no file can hold, from a hand-made config.
+        {"a negative rate emits nothing", -50.0f, 10, -1.0f, 1.0f, 60, 0, 0},
+        {"a rate beyond counting fills the room at once", 1e30f, 10, -1.0f, 1.0f, 1, 10, 10},
     };
     for (const EmissionCase& c : cases) {
         SCOPED_TRACE(c.what);
