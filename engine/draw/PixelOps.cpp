@@ -218,6 +218,9 @@ void addPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture) {
     const int y0 = std::max(0, y);
     const int x1 = std::min(target->w, x + picture->w);
     const int y1 = std::min(target->h, y + picture->h);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
     for (int row = y0; row < y1; ++row) {
         const std::uint32_t* src = sourceRow(picture, row - y) + (x0 - x);
         auto* dst =
