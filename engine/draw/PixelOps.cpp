@@ -185,7 +185,12 @@ void blendRow(const std::uint32_t* src, std::uint32_t* dst, int count) {
 
 }  // namespace
 
-void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture) {
+namespace {
+
+// Calls rowFn(src, dst, count) for every row of `picture` placed with its top-left at
+// (x, y) on `target`, clipped to the target; both must be ARGB8888.
+template <class RowFn>
+void forEachClippedRow(SDL_Surface* target, int x, int y, SDL_Surface* picture, RowFn&& rowFn) {
     if (target == nullptr || picture == nullptr ||
         target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
         picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -204,39 +209,30 @@ void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture)
             reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(target->pixels) +
                                              static_cast<std::ptrdiff_t>(row) * target->pitch) +
             x0;
-        blendRow(src, dst, x1 - x0);
+        rowFn(src, dst, x1 - x0);
     }
 }
 
+void addRow(const std::uint32_t* src, std::uint32_t* dst, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t s = src[i];
+        const std::uint32_t d = dst[i];
+        auto add = [&](int shift) {
+            const std::uint32_t sum = ((s >> shift) & 0xFFu) + ((d >> shift) & 0xFFu);
+            return std::min<std::uint32_t>(sum, 255u) << shift;
+        };
+        dst[i] = (d & 0xFF000000u) | add(16) | add(8) | add(0);
+    }
+}
+
+}  // namespace
+
+void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture) {
+    forEachClippedRow(target, x, y, picture, blendRow);
+}
+
 void addPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture) {
-    if (target == nullptr || picture == nullptr ||
-        target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        return;
-    }
-    const int x0 = std::max(0, x);
-    const int y0 = std::max(0, y);
-    const int x1 = std::min(target->w, x + picture->w);
-    const int y1 = std::min(target->h, y + picture->h);
-    if (x1 <= x0 || y1 <= y0) {
-        return;
-    }
-    for (int row = y0; row < y1; ++row) {
-        const std::uint32_t* src = sourceRow(picture, row - y) + (x0 - x);
-        auto* dst =
-            reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(target->pixels) +
-                                             static_cast<std::ptrdiff_t>(row) * target->pitch) +
-            x0;
-        for (int i = 0; i < x1 - x0; ++i) {
-            const std::uint32_t s = src[i];
-            const std::uint32_t d = dst[i];
-            auto add = [&](int shift) {
-                const std::uint32_t sum = ((s >> shift) & 0xFFu) + ((d >> shift) & 0xFFu);
-                return std::min<std::uint32_t>(sum, 255u) << shift;
-            };
-            dst[i] = (d & 0xFF000000u) | add(16) | add(8) | add(0);
-        }
-    }
+    forEachClippedRow(target, x, y, picture, addRow);
 }
 
 namespace {
