@@ -430,10 +430,10 @@ def make_pictures(out):
 
     # Digit strips (first glyph "0")
     out.png(g, "yx_FSnumber.png", digit_strip(39, 52, GOLD, WOOD_DARK, 46, 4))
-    out.png(g, "stage_sz.png", digit_strip(42, 58, CREAM, GREEN_DARK, 52, 5))
+    out.png(g, "stage_sz.png", digit_strip(42, 58, CREAM, GREEN_DARK, 50, 5))
     out.png(g, "yx_sz.png", digit_strip(24, 32, WHITE, WOOD_DARK, 28, 3))
     out.png(g, "yx_sz_s.png", digit_strip(16, 22, WHITE, RED_DARK, 19, 2))
-    out.png(g, "GK_sz.png", digit_strip(30, 40, BROWN_TEXT, CREAM, 34, 2))
+    out.png(g, "GK_sz.png", digit_strip(26, 40, BROWN_TEXT, CREAM, 34, 2))
 
     # Main menu
     for name, icon, dim in (("KS_yy", "\U0001F3B5", False), ("KS_yyno", "\U0001F3B5", True),
@@ -544,6 +544,7 @@ def make_pictures(out):
 
     # Result panel
     out.png(g, "JS_star.png", star(128))
+    out.png(g, "JS_clock.png", shadowed(emoji("\u23F0", 130), 4, (0, 5), 90, 8))
     out.png(g, "JS_star_di.png", star(128, (214, 200, 170), (170, 152, 120)))
     for name, icon, colour in (("JS_retry.png", "\U0001F504", GOLD),
                                ("JS_menu.png", "\U0001F3E1", WOOD_LIGHT),
@@ -606,8 +607,8 @@ def make_language_pictures(out):
         bot = text_image(b, lang, 112 if lang == "en" else 110, GOLD, WOOD_DARK, 9)
         paste_centre(im, shadowed(top, 4, (0, 5), 120, 10), 320, 90)
         paste_centre(im, shadowed(bot, 4, (0, 5), 120, 10), 320, 210)
-        paste_centre(im, emoji("\U0001F34E", 70), 590, 60)
-        paste_centre(im, emoji("\U0001F343", 56), 50, 230)
+        apple = emoji("\U0001F34E", 64).rotate(-15, resample=Image.BICUBIC, expand=True)
+        paste_centre(im, apple, min(600, 320 + top.width / 2 + 40), 58)
         return im
 
     both("KS_logo.png", logo)
@@ -870,7 +871,7 @@ def layout_choose():
         buttons.append(node(
             "ImageView", "level_%d" % (s + 1), (cols[c], rows[r] - view_y),
             picture={"frame": "GK_normal.png"}, touchEnabled=True, children=[
-                atlas("_levelNum", "GK_sz.png", 30, 40, str(s + 1), (69, 92)),
+                atlas("_levelNum", "GK_sz.png", 26, 40, str(s + 1), (69, 92)),
                 node("ImageView", "_star", (69, 34), picture={"frame": "GK_X3.png"}),
             ]))
     return root([
@@ -887,10 +888,10 @@ def layout_choose():
 
 def layout_game():
     def prop(name, picture, x, stock, price):
-        return btn(name, picture, (x, 100), children=[
+        return btn(name, picture, (x, 110), children=[
             image("Image_20", "yx_badge.png", (114, 128), children=[
                 atlas(stock, "yx_sz_s.png", 16, 22, "0", (22, 22))]),
-            image("Image_price", "yx_price.png", (67, -6), children=[
+            image("Image_price", "yx_price.png", (67, 4), children=[
                 atlas(price, "yx_sz_s.png", 16, 22, "0", (60, 19))]),
         ])
 
@@ -961,8 +962,9 @@ def layout_result(win):
         btn("_range", "JS_rank.png", (500, 200)),
     ])
     if not win:
-        # the loss layout has no star slots of its own to fill
+        # stars never show after a loss: an alarm clock stands where they would be
         body["children"] = [c for c in body["children"] if not c["name"].startswith("Image_slot")]
+        body["children"].insert(2, image("Image_clock", "JS_clock.png", (320, 705)))
     return root([body])
 
 
@@ -998,7 +1000,7 @@ def layout_ads():
 def layout_desc():
     return root([
         image("Image_1", "ZY_label.jpg", (360, 640)),
-        btn("_close", "JS_close.png", (640, 1095)),
+        btn("_close", "JS_close.png", (640, 1160)),
     ])
 
 
