@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,10 @@ const std::vector<std::string> kChooserFrames = {"GK_normal.png", "GK_suo.png", 
 struct Language {
     const char* folder;
 };
+
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.folder;
+}
 
 class ShippedLayoutsTest : public uitest::UiTest, public ::testing::WithParamInterface<Language> {
 protected:
