@@ -165,7 +165,7 @@ def block(w, h, face, edge, radius=18, depth=10, border=None, highlight=True):
         rrect(d, s, (3, 3, w - 3, h - depth - 3), radius - 3, face + (255,))
         if highlight:
             hl = lighter(face, 0.45)
-            rrect(d, s, (8, 6, w - 8, (h - depth) * 0.45), radius - 6, hl + (120,))
+            rrect(d, s, (8, 6, w - 8, (h - depth) * 0.45), radius - 6, hl + (80,))
 
     return supersampled(w, h, paint)
 
@@ -497,12 +497,12 @@ def make_pictures(out):
     plus = text_image("+", "en", 34, WHITE, GREEN_DARK, 2)
     paste_centre(money, plus, 186, 29)
     out.png(g, "yx_jia.png", money)
-    out.png(g, "yx_bar_bg.png", supersampled(540, 34, lambda d, s, _: (
-        rrect(d, s, (0, 0, 540, 34), 17, WOOD_DARK + (255,)),
-        rrect(d, s, (4, 4, 536, 30), 13, (70, 44, 22, 255)))))
-    out.png(g, "yx_bar.png", supersampled(528, 22, lambda d, s, _: (
-        rrect(d, s, (0, 0, 528, 22), 11, GREEN + (255,)),
-        rrect(d, s, (4, 3, 524, 10), 5, GREEN_LIGHT + (255,)))))
+    out.png(g, "yx_bar_bg.png", supersampled(460, 34, lambda d, s, _: (
+        rrect(d, s, (0, 0, 460, 34), 17, WOOD_DARK + (255,)),
+        rrect(d, s, (4, 4, 456, 30), 13, (70, 44, 22, 255)))))
+    out.png(g, "yx_bar.png", supersampled(448, 22, lambda d, s, _: (
+        rrect(d, s, (0, 0, 448, 22), 11, GREEN + (255,)),
+        rrect(d, s, (4, 3, 444, 10), 5, GREEN_LIGHT + (255,)))))
     out.png(g, "yx_clock.png", emoji("\u23F0", 46))
     for name, icon, colour in (("yx_refresh.png", "\U0001F504", CREAM),
                                ("yx_bomb.png", "\U0001F4A3", CREAM),
@@ -617,7 +617,7 @@ def make_language_pictures(out):
     # HUD words
     both("yx_level.png", label_picture(words("LEVEL", "关卡"), 26, CREAM, WOOD_DARK))
     both("yx_score.png", label_picture(words("SCORE", "得分"), 26, CREAM, WOOD_DARK))
-    both("yx_combo.png", label_picture(words("COMBO", "连击"), 24, GOLD, WOOD_DARK))
+    both("yx_combo.png", label_picture(words("COMBO", "连击"), 22, GOLD, WOOD_DARK))
 
     def banner(lang):
         im = canvas(420, 130)
@@ -904,9 +904,12 @@ def layout_game():
         atlas("_score", "yx_FSnumber.png", 39, 52, "0", (360, 96), scale=0.8),
         btn("_money", "yx_jia.png", (600, 112), children=[
             atlas("_gold", "yx_sz.png", 24, 32, "0", (115, 33))]),
-        image("Image_clock", "yx_clock.png", (70, 32)),
-        image("Image_bar", "yx_bar_bg.png", (380, 32), children=[
-            node("LoadingBar", "LoadingBar_1", (270, 17), picture={"file": "yx_bar.png"},
+        image("Image_clock", "yx_clock.png", (74, 32)),
+        # the combo count sits at the bar's end, its word right-aligned to the number
+        image("Image_combo", "yx_combo.png", (664, 32), anchor=[1, 0.5]),
+        atlas("AtlasLabel_lj", "yx_FSnumber.png", 39, 52, "0", (690, 33), scale=0.6),
+        image("Image_bar", "yx_bar_bg.png", (335, 32), children=[
+            node("LoadingBar", "LoadingBar_1", (230, 17), picture={"file": "yx_bar.png"},
                  percent=100)]),
     ])
     bottom = node("Node", "bottom", (0, -25), size=[W, 190], children=[
@@ -919,8 +922,6 @@ def layout_game():
         image("Image_3", "KS_ground.jpg", (360, 640)),
         up,
         bottom,
-        image("Image_combo", "yx_combo.png", (620, 1040), children=[
-            atlas("AtlasLabel_lj", "yx_FSnumber.png", 39, 52, "0", (52, -22), scale=0.6)]),
     ])
 
 
