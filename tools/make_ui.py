@@ -731,36 +731,28 @@ def help_page(lang, h):
 
 
 def share_picture(lang):
-    """The 480 x 704 share card: room for the score at the top, a code-like badge below."""
+    """The 480 x 704 share card: the score on a plaque at the top, a pile of tiles below.
+
+    The place for a store code is left to a badge of tiles: the store's address belongs
+    to the host, so the card carries no code that would lead nowhere."""
     im = gradient(480, 704, (250, 244, 220), (200, 230, 160)).convert("RGBA")
-    card = supersampled(440, 110, lambda d, s, _: (
-        rrect(d, s, (0, 0, 440, 110), 30, WOOD_DARK + (255,)),
-        rrect(d, s, (5, 5, 435, 100), 26, WOOD + (255,))))
+    card = supersampled(360, 76, lambda d, s, _: (
+        rrect(d, s, (0, 0, 360, 76), 30, WOOD_DARK + (255,)),
+        rrect(d, s, (4, 4, 356, 70), 26, WOOD + (255,))))
     paste_centre(im, card, 240, 704 - 665)  # the score sits at (240, 665) from the bottom
     title = text_image(words("Orchard Tiles", "果园连连看")[lang], lang, 52, CREAM, GREEN_DARK, 5,
                        max_width=420)
     paste_centre(im, shadowed(title, 3, (0, 4), 110, 8), 240, 150)
-    for x, pic in ((120, "\U0001F34E"), (240, "\U0001F347"), (360, "\U0001F350")):
-        paste_centre(im, shadowed(tile_face(100, 130, pic=pic), 4, (0, 4), 90, 8), x, 280)
-    # a square of a scannable look, drawn from a fixed seed; it carries no address
-    rng = random.Random(3)
-    q = canvas(220, 220)
-    qd = ImageDraw.Draw(q)
-    qd.rectangle((0, 0, 219, 219), fill=WHITE + (255,))
-    cell = 10
-    for y in range(1, 21):
-        for x in range(1, 21):
-            if rng.random() < 0.5:
-                qd.rectangle((x * cell, y * cell, x * cell + cell - 1, y * cell + cell - 1),
-                             fill=(40, 40, 40, 255))
-    for ox, oy in ((10, 10), (150, 10), (10, 150)):
-        qd.rectangle((ox, oy, ox + 59, oy + 59), fill=WHITE + (255,))
-        qd.rectangle((ox, oy, ox + 59, oy + 59), outline=(40, 40, 40, 255), width=10)
-        qd.rectangle((ox + 20, oy + 20, ox + 39, oy + 39), fill=(40, 40, 40, 255))
-    paste_centre(im, shadowed(q, 4, (0, 4), 90, 8), 240, 500)
-    cap = text_image(words("Scan to play with me!", "扫码和我一起玩！")[lang], lang, 26,
+    fruit = ("\U0001F34E", "\U0001F347", "\U0001F350", "\U0001F352", "\U0001F34B",
+             "\U0001F353", "\U0001F351", "\U0001F34A", "\U0001F95D")
+    for row in range(3):
+        for col in range(3):
+            x, y = 120 + col * 120, 280 + row * 130
+            t = tile_face(100, 124, pic=fruit[row * 3 + col])
+            paste_centre(im, shadowed(t, 4, (0, 4), 90, 8), x, y)
+    cap = text_image(words("Come and play with me!", "快来和我一起玩！")[lang], lang, 28,
                      BROWN_TEXT, max_width=440)
-    paste_centre(im, cap, 240, 650)
+    paste_centre(im, cap, 240, 668)
     return im.convert("RGB")
 
 
