@@ -757,10 +757,16 @@ def share_picture(lang):
 
 
 def make_choose_atlas(out):
+    # The chooser hides "_star" on locked levels and on the level to play next, so their
+    # mark (a lock, a play sign) is part of the tile itself, where the stars would be.
+    locked = tile_face(130, 150, face=(206, 202, 192), edge=GREY_DARK)
+    paste_centre(locked, emoji("\U0001F512", 38), 69, 150 - 34)
+    next_up = tile_face(130, 150, face=(255, 214, 120), edge=(226, 128, 30))
+    paste_centre(next_up, emoji("\u25B6\uFE0F", 34), 69, 150 - 34)
     frames = [
         ("GK_normal.png", tile_face(130, 150)),
-        ("GK_suo.png", tile_face(130, 150, face=(206, 202, 192), edge=GREY_DARK)),
-        ("GKbutton_xz.png", tile_face(130, 150, face=(255, 214, 120), edge=(226, 128, 30))),
+        ("GK_suo.png", locked),
+        ("GKbutton_xz.png", next_up),
     ]
     for n in (1, 2, 3):
         im = canvas(114, 40)
@@ -768,7 +774,6 @@ def make_choose_atlas(out):
             s = star(36) if k < n else star(36, (214, 200, 170), (170, 152, 120))
             paste_centre(im, s, 19 + k * 38, 20)
         frames.append(("GK_X%d.png" % n, im))
-    frames.append(("GK_lock.png", emoji("\U0001F512", 40)))
     frames.append(("MS_fy01.png", supersampled(26, 26, lambda d, s, _: (
         d.ellipse((0, 0, 26 * s - 1, 26 * s - 1), fill=WOOD_DARK + (200,)),
         d.ellipse((4 * s, 4 * s, 22 * s - 1, 22 * s - 1), fill=CREAM_DARK + (255,))))))
