@@ -838,10 +838,6 @@ def root(children, atlases=None):
     return r
 
 
-def veil_centre():
-    return (W / 2, H / 2)
-
-
 def layout_begin():
     return root([
         image("Image_12", "KS_ground.jpg", (360, 640)),
