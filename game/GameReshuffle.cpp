@@ -8,6 +8,13 @@ void Game::refreshAll() {
     GameManage::playSoundEffect("link_daoju_shuaxin.mp3");
     reshuffleUntilPair();
     redrawPictures();
+    if (isValiableNode(selectedPoint) && tileSprite(indexFromPoint(selectedPoint)) != nullptr) {
+        setFruitSelected(indexFromPoint(selectedPoint));
+    }
+    if (isSamePoints(checkLink(), {-1.0f, -1.0f})) {
+        strictClearTwo();
+        checkWin();
+    }
 }
 
 void Game::checkDeadlock() {

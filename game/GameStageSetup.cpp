@@ -38,6 +38,7 @@ void Game::GameLevelInit() {
     }
     drawTiles();
     showHintHand();
+    showTime();
 }
 
 void Game::drawTiles() {

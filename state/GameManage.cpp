@@ -12,6 +12,7 @@
 #include "engine/store/SettingsStore.h"
 #include "platform/GlobalPlatform.h"
 #include "platform/PurchaseService.h"
+#include "state/GameEnvironment.h"
 #include "state/GameNotifications.h"
 #include "state/PurchaseListener.h"
 #include "state/SettingsKeys.h"
@@ -210,9 +211,13 @@ void GameManage::setStar(std::int32_t level, std::int32_t stars) {
 }
 
 void GameManage::saveHighScore() {
-    const std::string key = keys::highScoreKey(gameMode, gameLevel);
-    if (engine::settings().getInteger(key, 0) < TotalScore) {
-        engine::settings().setInteger(key, TotalScore);
+    saveHighScore(gameLevel, TotalScore);
+}
+
+void GameManage::saveHighScore(std::int32_t level, std::int32_t score) {
+    const std::string key = keys::highScoreKey(gameMode, level);
+    if (engine::settings().getInteger(key, 0) < score) {
+        engine::settings().setInteger(key, score);
     }
 }
 
@@ -233,7 +238,9 @@ void GameManage::PayCallBack(std::int32_t pack, bool success) {
         }
         store.setInteger(keys::kGold, Gold);
         store.flush();
-        // TODO: call refreshProps on the live play scene once the play scene exists.
+        if (gEnv.currentGame != nullptr) {
+            gEnv.currentGame->refreshProps();
+        }
         engine::notifications().post(kRefreshPropsNotification);
     }
     // TODO: with the purchase overlay (pPurchaseLayer) on screen, show the floating

@@ -60,6 +60,8 @@ public:
     // Keeps the better result; a rise of the star total is stored and reported.
     void setStar(std::int32_t level, std::int32_t stars);
     static void saveHighScore();
+    // The same for a given level and score.
+    static void saveHighScore(std::int32_t level, std::int32_t score);
     static std::int32_t getHighScore();
 
     // --- Level catalogue ---

@@ -56,7 +56,7 @@ TEST_F(GameSceneTest, PointOfViewTakesTheUpperLayerThenTheLowerRowAndColumn) {
 }
 
 TEST_F(GameSceneTest, PointOfViewOnAnEmptyLayerIsNoCell) {
-    addGame();
+    addBareGame();
     EXPECT_EQ(game->pointOfView({360, 640}), (GridPoint{-1, -1}));
 }
 

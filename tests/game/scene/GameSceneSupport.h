@@ -126,11 +126,20 @@ protected:
         GameManage::levelJson = catalogue;
     }
 
-    // A new play layer in the running scene.
+    // A new play layer in the running scene, its stage banner running.
     Game* addGame() {
         game = Game::create();
         EXPECT_NE(game, nullptr);
         scene()->addChild(game);
+        return game;
+    }
+
+    // A play layer whose stages the test builds itself: the banner, which would build the
+    // first stage on its own, is taken away at once.
+    Game* addBareGame() {
+        addGame();
+        game->removeChildByTag(Game::kBannerTag);
+        engine::director().eventDispatcher().resumeListenersForTarget(game, true);
         return game;
     }
 
@@ -140,7 +149,7 @@ protected:
         writeLayout(name, layout);
         setCatalogue(level, {name});
         GameManage::gameLevel = level;
-        addGame();
+        addBareGame();
         srand(seed);
         game->GameLevelInit();
         EXPECT_TRUE(game->isStageLoaded());
@@ -193,7 +202,8 @@ protected:
     int tileSpriteCount() const {
         int count = 0;
         for (const engine::Node* child : game->getChildren()) {
-            count += child->getTag() >= Game::kTileTagBase ? 1 : 0;
+            const int tag = child->getTag();
+            count += tag >= Game::kTileTagBase && tag < Game::kTileTagBase + game->cellCount();
         }
         return count;
     }

@@ -289,7 +289,7 @@ TEST_F(GameSceneTest, NextStageReplacesTheHandOfTheStageBefore) {
     writeLayout("four", kAllFreeLayout);
     setCatalogue(1, {"four", "four"});
     GameManage::gameLevel = 1;
-    addGame();
+    addBareGame();
     srand(3);
     game->GameLevelInit();
     ASSERT_TRUE(game->hintHand);
@@ -314,7 +314,7 @@ TEST_F(GameSceneTest, BuildingTheStageResumesTheListenersPausedDuringTheBanner) 
     writeLayout("four", kAllFreeLayout);
     setCatalogue(6, {"four"});
     GameManage::gameLevel = 6;
-    addGame();
+    addBareGame();
     auto* button = engine::Node::create();
     button->setContentSize({10, 10});
     game->addChild(button, 9000);
@@ -364,7 +364,7 @@ TEST_F(GameSceneTest, AStageThatCannotBeLoadedShowsAMessageInsteadOfABoard) {
         }
         setCatalogue(c.levels, {c.layoutText != nullptr ? "stage" : "absent"});
         GameManage::gameLevel = c.level;
-        addGame();
+        addBareGame();
         game->stageIndex = c.stageIndex;
         logLines.clear();
         game->GameLevelInit();
@@ -378,7 +378,8 @@ TEST_F(GameSceneTest, AStageThatCannotBeLoadedShowsAMessageInsteadOfABoard) {
         EXPECT_EQ(message->getString(), "This level could not be loaded");
         EXPECT_TRUE(message->isVisible());
         EXPECT_EQ(message->getPosition(), engine::Vec2(360, 640));
-        EXPECT_EQ(game->getChildrenCount(), 1u);
+        // The message and the heads-up display, nothing else.
+        EXPECT_EQ(game->getChildrenCount(), 2u);
         // The message is drawn: some of the frame's middle row is no longer the clear colour.
         const engine::Image image = frame();
         int lit = 0;
@@ -394,7 +395,7 @@ TEST_F(GameSceneTest, AStageThatLoadsAfterAFailedOneTakesTheMessageAway) {
     writeLayout("good", kAllFreeLayout);
     setCatalogue(1, {"absent", "good"});
     GameManage::gameLevel = 1;
-    addGame();
+    addBareGame();
     game->GameLevelInit();
     ASSERT_NE(game->getChildByName(Game::kLoadFailureName), nullptr);
     game->stageIndex = 1;

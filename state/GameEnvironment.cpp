@@ -1,0 +1,3 @@
+#include "state/GameEnvironment.h"
+
+GameEnvironment gEnv;

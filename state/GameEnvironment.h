@@ -1,0 +1,23 @@
+#pragma once
+
+// What the rest of the game may ask of the live play scene. The scene itself lives above
+// this folder; callers that run later than the screen that asked (purchases, videos, the
+// app's background moment) reach it through gEnv, never through a pointer of their own.
+class PlaySceneLink {
+public:
+    // Redraws the prop stock, the badges and the gold, and stores them.
+    virtual void refreshProps() = 0;
+    // The board takes touches and the stage clock runs.
+    virtual bool isBoardLive() const = 0;
+
+protected:
+    ~PlaySceneLink() = default;
+};
+
+// The process-wide environment record.
+struct GameEnvironment {
+    // The live play scene, or nullptr; the scene clears it when it is destroyed.
+    PlaySceneLink* currentGame = nullptr;
+};
+
+extern GameEnvironment gEnv;
