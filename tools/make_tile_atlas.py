@@ -12,6 +12,7 @@ The output is committed; the build never runs this script.
 import argparse
 import colorsys
 import json
+import math
 import os
 import sys
 
@@ -26,11 +27,16 @@ GLYPH_SIZE = 109
 # the left and at the bottom, so a tile of the layer above (drawn 7 units right and up)
 # reads as lying on the pile. The game centres the picture 3 units right of and 5 units
 # above the sprite's centre, which is exactly the centre of a face set 6 units in from
-# the left and 10 units up from the bottom.
+# the left and 11 units up from the bottom.
 BG_W, BG_H = 82, 108
 FACE_X, FACE_Y, FACE_W, FACE_H = 6, 0, 75, 97  # top-left origin; 1 px gap to neighbours
-EDGE_DX, EDGE_DY = -6, 10
 FACE_RADIUS = 11
+# The solid block edge is about one layer step thick (7 units at the usual tile scales),
+# so each layer of a pile shows as one step; the rest of the frame to the left and below
+# holds the block's contact shadow, which darkens the tile it lies on.
+EDGE_DX, EDGE_DY = -4, 8
+# Share of the edge, from the face, that is the tile's light body; the rest is its back.
+BODY_SHARE = 0.15
 
 PIC_BOX = 58  # largest side of a picture, within the face's inner border
 PIC_FRAME = 64  # frame size of every picture (transparent margin for the shadow)
@@ -186,22 +192,97 @@ def rounded_mask(size, box, radius):
     return mask
 
 
-# Colours of each background: face gradient, rim, inset line, block edge (near the
-# face and at its far end), highlight.
+# Colours of each background: face gradient, rim, inset line, the edge's body and back
+# (each lit and shaded: the left sides catch more light than the bottoms), highlight.
 STYLES = {
     "icon_ground.png": dict(face_top=(255, 252, 240), face_bottom=(244, 230, 194),
                             rim=(178, 140, 78), inset=(226, 200, 150),
-                            edge_light=(104, 162, 62), edge_dark=(44, 96, 30),
+                            body_lit=(240, 226, 188), body_shade=(196, 170, 118),
+                            back_lit=(124, 186, 74), back_shade=(44, 100, 30),
                             gloss=(255, 255, 255), rim_width=1.3),
     "icon_hui.png": dict(face_top=(204, 200, 188), face_bottom=(176, 170, 156),
                          rim=(118, 110, 96), inset=(160, 154, 140),
-                         edge_light=(104, 110, 96), edge_dark=(60, 66, 56),
+                         body_lit=(178, 174, 162), body_shade=(126, 120, 106),
+                         back_lit=(100, 108, 94), back_shade=(40, 46, 38),
                          gloss=(224, 222, 214), rim_width=1.3),
     "icon_over.png": dict(face_top=(255, 242, 178), face_bottom=(255, 198, 88),
                           rim=(230, 112, 16), inset=(255, 170, 60),
-                          edge_light=(222, 130, 40), edge_dark=(150, 74, 18),
+                          body_lit=(255, 222, 140), body_shade=(214, 150, 52),
+                          back_lit=(226, 132, 40), back_shade=(140, 66, 14),
                           gloss=(255, 252, 230), rim_width=2.6),
 }
+
+# Light for the block's sides, in picture axes (x right, y down): from above and a little
+# from the left, so left sides read lighter than bottoms and the two are told apart.
+LIGHT = (-0.45, -0.89)
+
+
+def in_rounded_rect(x, y, box, r):
+    x0, y0, x1, y1 = box
+    if x < x0 or x > x1 or y < y0 or y > y1:
+        return False
+    cx = min(max(x, x0 + r), x1 - r)
+    cy = min(max(y, y0 + r), y1 - r)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def outward_normal(x, y, box, r):
+    """Normal of the rounded rectangle's outline at the outline point nearest (x, y)."""
+    x0, y0, x1, y1 = box
+    cx = min(max(x, x0 + r), x1 - r)
+    cy = min(max(y, y0 + r), y1 - r)
+    dx, dy = x - cx, y - cy
+    if dx == 0 and dy == 0:
+        # inside the straight part: the nearest side decides
+        sides = ((x - x0, (-1.0, 0.0)), (x1 - x, (1.0, 0.0)), (y - y0, (0.0, -1.0)),
+                 (y1 - y, (0.0, 1.0)))
+        return min(sides)[1]
+    n = math.hypot(dx, dy)
+    return dx / n, dy / n
+
+
+def edge_layer(size, face_box, rad, style):
+    """The block edge: every pixel the face covers when swept towards the lower left,
+    coloured by how far along the sweep it lies (body, then back) and by the side of the
+    block it belongs to (the outline's normal where the sweep first reaches it)."""
+    W, H = size
+    vx, vy = EDGE_DX * SS, EDGE_DY * SS
+    layer = Image.new("RGBA", size, (0, 0, 0, 0))
+    px = layer.load()
+    for y in range(H):
+        for x in range(W):
+            cx, cy = x + 0.5, y + 0.5
+            if in_rounded_rect(cx, cy, face_box, rad):
+                continue
+            if not in_rounded_rect(cx - vx, cy - vy, face_box, rad):
+                continue
+            lo, hi = 0.0, 1.0  # smallest sweep share that reaches the pixel
+            for _ in range(14):
+                mid = (lo + hi) / 2
+                if in_rounded_rect(cx - vx * mid, cy - vy * mid, face_box, rad):
+                    hi = mid
+                else:
+                    lo = mid
+            t = hi
+            nx, ny = outward_normal(cx - vx * t, cy - vy * t, face_box, rad)
+            light = max(0.0, min(1.0, 0.55 + 0.35 * (nx * LIGHT[0] + ny * LIGHT[1])))
+            if t < BODY_SHARE:
+                colour = lerp(style["body_shade"], style["body_lit"], light)
+                # the body darkens a little towards the back
+                colour = lerp(colour, style["body_shade"], 0.35 * t / BODY_SHARE)
+            else:
+                colour = lerp(style["back_shade"], style["back_lit"], light)
+                colour = lerp(colour, style["back_shade"],
+                              0.3 * (t - BODY_SHARE) / (1 - BODY_SHARE))
+            px[x, y] = colour + (255,)
+    return layer
+
+
+def over(img, colour, mask):
+    """Lays `colour` over the picture where `mask` says, blending alpha as paint does."""
+    layer = Image.new("RGBA", img.size, tuple(colour[:3]) + (255,))
+    layer.putalpha(mask)
+    img.alpha_composite(layer)
 
 
 def make_background(style):
@@ -209,30 +290,34 @@ def make_background(style):
     fx0, fy0 = FACE_X * SS, FACE_Y * SS
     fx1, fy1 = (FACE_X + FACE_W) * SS - 1, (FACE_Y + FACE_H) * SS - 1
     rad = FACE_RADIUS * SS
-    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    face_box = (fx0, fy0, fx1, fy1)
 
-    # Block edge: the face swept towards the lower left, darkest at the far end.
-    steps = max(abs(EDGE_DX), abs(EDGE_DY)) * SS
-    for i in range(steps, 0, -1):
-        t = i / steps
-        dx, dy = round(EDGE_DX * SS * t), round(EDGE_DY * SS * t)
-        colour = lerp(style["edge_light"], style["edge_dark"], t) + (255,)
-        mask = rounded_mask((W, H), (fx0 + dx, fy0 + dy, fx1 + dx, fy1 + dy), rad)
-        img.paste(Image.new("RGBA", (W, H), colour), (0, 0), mask)
+    edge = edge_layer((W, H), face_box, rad, style)
+    face_mask = rounded_mask((W, H), face_box, rad)
+    block_alpha = ImageChops.lighter(edge.getchannel("A"), face_mask)
+
+    # Contact shadow beyond the block's lower left, on whatever the tile lies on: darkest
+    # against the block, fading towards the frame's edge.
+    shadow = Image.new("L", (W, H), 0)
+    shadow.paste(block_alpha, (-2 * SS, 3 * SS))
+    shadow = ImageChops.lighter(shadow, block_alpha).filter(ImageFilter.GaussianBlur(1.2 * SS))
+    shadow = ImageChops.subtract(shadow, block_alpha).point(lambda v: min(255, v * 240 // 255))
+    img = Image.new("RGBA", (W, H), (22, 30, 14, 255))
+    img.putalpha(shadow)
+
+    img.alpha_composite(edge)
     # A dark line round the whole block keeps a tile apart from the one it lies on.
-    block_alpha = img.getchannel("A")
     ring = ImageChops.subtract(block_alpha, block_alpha.filter(ImageFilter.MinFilter(5)))
-    dark = lerp(style["edge_dark"], (0, 0, 0), 0.5) + (255,)
-    img.paste(Image.new("RGBA", (W, H), dark), (0, 0), ring.point(lambda v: v * 200 // 255))
+    over(img, lerp(style["back_shade"], (0, 0, 0), 0.45), ring.point(lambda v: v * 240 // 255))
 
     # Face with its rim.
     rim_w = round(style["rim_width"] * SS)
-    face_mask = rounded_mask((W, H), (fx0, fy0, fx1, fy1), rad)
-    img.paste(Image.new("RGBA", (W, H), style["rim"] + (255,)), (0, 0), face_mask)
+    over(img, style["rim"], face_mask)
     inner_box = (fx0 + rim_w, fy0 + rim_w, fx1 - rim_w, fy1 - rim_w)
     inner_mask = rounded_mask((W, H), inner_box, rad - rim_w)
     grad = vertical_gradient((W, H), style["face_top"], style["face_bottom"])
-    img.paste(grad, (0, 0), inner_mask)
+    grad.putalpha(inner_mask)
+    img.alpha_composite(grad)
 
     # Bevel: a light band along the top and left of the face, a soft shade at the
     # bottom and right, so the face looks slightly domed.
@@ -241,14 +326,12 @@ def make_background(style):
         (W, H), (inner_box[0] + bevel, inner_box[1] + bevel, inner_box[2] + bevel // 2,
                  inner_box[3] + bevel // 2), rad - rim_w))
     lit = ImageChops.multiply(lit, inner_mask).filter(ImageFilter.GaussianBlur(SS))
-    img.paste(Image.new("RGBA", (W, H), style["gloss"] + (255,)), (0, 0),
-              lit.point(lambda v: v * 190 // 255))
+    over(img, style["gloss"], lit.point(lambda v: v * 190 // 255))
     shade = ImageChops.subtract(inner_mask, rounded_mask(
         (W, H), (inner_box[0] - bevel // 2, inner_box[1] - bevel // 2,
                  inner_box[2] - bevel, inner_box[3] - bevel), rad - rim_w))
     shade = ImageChops.multiply(shade, inner_mask).filter(ImageFilter.GaussianBlur(SS))
-    img.paste(Image.new("RGBA", (W, H), lerp(style["face_bottom"], (90, 60, 20), 0.35) +
-                        (255,)), (0, 0), shade.point(lambda v: v * 120 // 255))
+    over(img, lerp(style["face_bottom"], (90, 60, 20), 0.35), shade.point(lambda v: v * 120 // 255))
 
     # Inset line, as on a carved tile face.
     inset = 5 * SS
@@ -256,8 +339,7 @@ def make_background(style):
     ImageDraw.Draw(line).rounded_rectangle(
         (fx0 + inset, fy0 + inset, fx1 - inset, fy1 - inset), radius=rad - inset // 2,
         outline=255, width=SS)
-    img.paste(Image.new("RGBA", (W, H), style["inset"] + (255,)), (0, 0),
-              line.point(lambda v: v * 150 // 255))
+    over(img, style["inset"], line.point(lambda v: v * 150 // 255))
     return resize_rgba(img, (BG_W, BG_H))
 
 

@@ -37,6 +37,18 @@ SS = 3  # supersampling for shapes
 W, H = 720, 1280  # design resolution
 TALL_H = 1600  # covers the tallest phones at fixed width (9 : 20 and beyond)
 
+# Play scene HUD pieces, shared by the pictures and the layout. Each number has the room
+# of its longest value (gold 7 digits, score 8, level, combo and prop stock 3), so the
+# plaques, badges and the time bar are sized from the digit strips.
+MONEY_W, MONEY_H = 236, 52  # gold plaque; the coin and the "+" sit on its ends
+MONEY_COIN, MONEY_PLUS = 48, 40
+GOLD_SCALE = 0.8  # 7 digits of yx_sz.png between the coin and the "+"
+SCORE_SCALE = 0.7  # 8 digits of yx_FSnumber.png between the level and the gold
+COMBO_SCALE = 0.6
+BAR_W = 420  # time bar, leaving the combo word and 3 digits room at its end
+BADGE_W, BADGE_H = 62, 34  # prop stock, 3 digits of yx_sz_s.png
+PRICE_W, PRICE_H, PRICE_COIN = 96, 32, 32
+
 # Palette
 CREAM = (255, 248, 226)
 CREAM_DARK = (236, 222, 186)
@@ -127,8 +139,9 @@ def paste_centre(dst, src, cx, cy):
     dst.alpha_composite(src, (int(round(cx - src.width / 2)), int(round(cy - src.height / 2))))
 
 
-def text_image(text, lang, size, fill=WHITE, stroke=None, stroke_width=0, max_width=None):
-    """Lettering on a transparent picture cropped to the ink, shrunk to fit max_width."""
+def text_image(text, lang, size, fill=WHITE, stroke=None, stroke_width=0, max_width=None, pad=4):
+    """Lettering on a transparent picture cropped to the ink (plus `pad` on every side),
+    shrunk to fit max_width."""
     while True:
         f = font(lang, size)
         probe = ImageDraw.Draw(canvas(1, 1))
@@ -136,7 +149,6 @@ def text_image(text, lang, size, fill=WHITE, stroke=None, stroke_width=0, max_wi
         if max_width is None or x1 - x0 <= max_width or size <= 10:
             break
         size -= 2
-    pad = 4
     im = canvas(x1 - x0 + 2 * pad, y1 - y0 + 2 * pad)
     ImageDraw.Draw(im).text((pad - x0, pad - y0), text, font=f, fill=fill,
                             stroke_width=stroke_width, stroke_fill=stroke)
@@ -414,9 +426,9 @@ def words(en, cn):
     return {"en": en, "cn": cn}
 
 
-def label_picture(text, size, fill=WHITE, stroke=BROWN_TEXT, width=None):
+def label_picture(text, size, fill=WHITE, stroke=BROWN_TEXT, width=None, pad=4):
     return lambda lang: text_image(text[lang], lang, size if lang == "en" else int(size * 1.1),
-                                   fill, stroke, max(2, size // 10), max_width=width)
+                                   fill, stroke, max(2, size // 10), max_width=width, pad=pad)
 
 
 # ---- Pictures ---------------------------------------------------------------------------
@@ -490,32 +502,29 @@ def make_pictures(out):
     out.png(g, "yx_bottom.png", bottom)
     out.png(g, "yx_pause.png", shadowed(round_button(84, GREEN, glyph="pause"), 3, (0, 3), 90,
                                         6))
-    money = canvas(210, 66)
-    paste_centre(money, plaque(170, 48, WOOD_DARK, darker(WOOD_DARK, 0.7)), 115, 33)
-    paste_centre(money, coin(58), 32, 33)
-    paste_centre(money, round_button(40, GREEN, glyph=None), 186, 31)
-    plus = text_image("+", "en", 34, WHITE, GREEN_DARK, 2)
-    paste_centre(money, plus, 186, 29)
-    out.png(g, "yx_jia.png", money)
-    out.png(g, "yx_bar_bg.png", supersampled(460, 34, lambda d, s, _: (
-        rrect(d, s, (0, 0, 460, 34), 17, WOOD_DARK + (255,)),
-        rrect(d, s, (4, 4, 456, 30), 13, (70, 44, 22, 255)))))
-    out.png(g, "yx_bar.png", supersampled(448, 22, lambda d, s, _: (
-        rrect(d, s, (0, 0, 448, 22), 11, GREEN + (255,)),
-        rrect(d, s, (4, 3, 444, 10), 5, GREEN_LIGHT + (255,)))))
+    # The gold plaque is the shop button; its coin and "+" are pictures of their own in the
+    # layout, so the room left to the number between them is plain to see (and to test).
+    out.png(g, "yx_jia.png", plaque(MONEY_W, MONEY_H, WOOD_DARK, darker(WOOD_DARK, 0.7)))
+    out.png(g, "yx_coin.png", coin(MONEY_COIN))
+    plus = round_button(MONEY_PLUS, GREEN)
+    paste_centre(plus, text_image("+", "en", 34, WHITE, GREEN_DARK, 2), MONEY_PLUS / 2,
+                 MONEY_PLUS / 2 - 3)
+    out.png(g, "yx_plus.png", plus)
+    out.png(g, "yx_bar_bg.png", supersampled(BAR_W, 34, lambda d, s, _: (
+        rrect(d, s, (0, 0, BAR_W, 34), 17, WOOD_DARK + (255,)),
+        rrect(d, s, (4, 4, BAR_W - 4, 30), 13, (70, 44, 22, 255)))))
+    out.png(g, "yx_bar.png", supersampled(BAR_W - 12, 22, lambda d, s, _: (
+        rrect(d, s, (0, 0, BAR_W - 12, 22), 11, GREEN + (255,)),
+        rrect(d, s, (4, 3, BAR_W - 16, 10), 5, GREEN_LIGHT + (255,)))))
     out.png(g, "yx_clock.png", emoji("\u23F0", 46))
     for name, icon, colour in (("yx_refresh.png", "\U0001F504", CREAM),
                                ("yx_bomb.png", "\U0001F4A3", CREAM),
                                ("yx_mirror.png", "\U0001F50D", CREAM)):
         im = tile_face(118, 132, face=colour, edge=GREEN, pic=icon, pic_size=70)
         out.png(g, name, shadowed(im, 4, (0, 4), 90, 8))
-    out.png(g, "yx_badge.png", supersampled(44, 44, lambda d, s, _: (
-        d.ellipse((0, 0, 44 * s - 1, 44 * s - 1), fill=WHITE + (255,)),
-        d.ellipse((3 * s, 3 * s, 41 * s - 1, 41 * s - 1), fill=RED + (255,)))))
-    price = canvas(100, 38)
-    paste_centre(price, plaque(88, 32, WOOD_DARK, darker(WOOD_DARK, 0.7)), 54, 19)
-    paste_centre(price, coin(34), 17, 19)
-    out.png(g, "yx_price.png", price)
+    out.png(g, "yx_badge.png", plaque(BADGE_W, BADGE_H, RED, WHITE))
+    out.png(g, "yx_price.png", plaque(PRICE_W, PRICE_H, WOOD_DARK, darker(WOOD_DARK, 0.7)))
+    out.png(g, "yx_coin_s.png", coin(PRICE_COIN))
     # low-time warning: a red glow along the left edge (mirrored and turned for the others)
     red = canvas(100, 1200)
     rp = red.load()
@@ -615,9 +624,10 @@ def make_language_pictures(out):
     both("KS_play.png", lambda lang: button(380, 130, GREEN, words("PLAY", "开始游戏")[lang], lang,
                                             icon="\u25B6\uFE0F"))
     # HUD words
-    both("yx_level.png", label_picture(words("LEVEL", "关卡"), 26, CREAM, WOOD_DARK))
-    both("yx_score.png", label_picture(words("SCORE", "得分"), 26, CREAM, WOOD_DARK))
-    both("yx_combo.png", label_picture(words("COMBO", "连击"), 22, GOLD, WOOD_DARK))
+    # Cropped close to the ink: the top bar has little height to spare over the numbers.
+    both("yx_level.png", label_picture(words("LEVEL", "关卡"), 26, CREAM, WOOD_DARK, pad=1))
+    both("yx_score.png", label_picture(words("SCORE", "得分"), 26, CREAM, WOOD_DARK, pad=1))
+    both("yx_combo.png", label_picture(words("COMBO", "连击"), 22, GOLD, WOOD_DARK, pad=1))
 
     def banner(lang):
         im = canvas(420, 130)
@@ -880,30 +890,38 @@ def layout_choose():
 
 
 def layout_game():
+    # On a 720 x 1280 screen the play scene puts the top bar's top at the screen's top and
+    # the bottom bar's bottom at its bottom; on a tall one both move inwards. Numbers keep
+    # 12 units from the screen's edges and 2 from the pictures beside them at their longest.
     def prop(name, picture, x, stock, price):
         return btn(name, picture, (x, 110), children=[
-            image("Image_20", "yx_badge.png", (114, 128), children=[
-                atlas(stock, "yx_sz_s.png", 16, 22, "0", (22, 22))]),
-            image("Image_price", "yx_price.png", (67, 4), children=[
-                atlas(price, "yx_sz_s.png", 16, 22, "0", (60, 19))]),
+            image("Image_20", "yx_badge.png", (108, 128), children=[
+                atlas(stock, "yx_sz_s.png", 16, 22, "0", (BADGE_W / 2, BADGE_H / 2))]),
+            # the plaque hangs under the tile, its coin over the plaque's left end
+            image("Image_price", "yx_price.png", (70, 12), children=[
+                image("Image_coin", "yx_coin_s.png", (6, PRICE_H / 2)),
+                atlas(price, "yx_sz_s.png", 16, 22, "0", (58, PRICE_H / 2))]),
         ])
 
     up = node("Node", "up", (0, 1085), size=[W, 160], children=[
         image("Image_top", "yx_top.png", (360, 80)),
         btn("_pause", "yx_pause.png", (62, 112)),
-        image("Image_level", "yx_level.png", (160, 132)),
-        atlas("_level", "yx_sz.png", 24, 32, "1", (160, 98)),
-        image("Image_score", "yx_score.png", (360, 132)),
-        atlas("_score", "yx_FSnumber.png", 39, 52, "0", (360, 96), scale=0.8),
-        btn("_money", "yx_jia.png", (600, 112), children=[
-            atlas("_gold", "yx_sz.png", 24, 32, "0", (115, 33))]),
-        image("Image_clock", "yx_clock.png", (74, 32)),
-        # the combo count sits at the bar's end, its word right-aligned to the number
-        image("Image_combo", "yx_combo.png", (664, 32), anchor=[1, 0.5]),
-        atlas("AtlasLabel_lj", "yx_FSnumber.png", 39, 52, "0", (690, 33), scale=0.6),
-        image("Image_bar", "yx_bar_bg.png", (335, 32), children=[
-            node("LoadingBar", "LoadingBar_1", (230, 17), picture={"file": "yx_bar.png"},
+        image("Image_level", "yx_level.png", (172, 129)),
+        atlas("_level", "yx_sz.png", 24, 32, "1", (172, 90)),
+        image("Image_score", "yx_score.png", (346, 129)),
+        atlas("_score", "yx_FSnumber.png", 39, 52, "0", (346, 90), scale=SCORE_SCALE),
+        btn("_money", "yx_jia.png", (586, 106), children=[
+            image("Image_coin", "yx_coin.png", (MONEY_COIN / 2, MONEY_H / 2)),
+            image("Image_plus", "yx_plus.png", (MONEY_W - MONEY_PLUS / 2 - 4, MONEY_H / 2)),
+            atlas("_gold", "yx_sz.png", 24, 32, "0", (120, MONEY_H / 2), scale=GOLD_SCALE)]),
+        image("Image_clock", "yx_clock.png", (62, 32)),
+        image("Image_bar", "yx_bar_bg.png", (90 + BAR_W / 2, 32), children=[
+            node("LoadingBar", "LoadingBar_1", (BAR_W / 2, 17), picture={"file": "yx_bar.png"},
                  percent=100)]),
+        # the combo count follows its word, growing towards the screen's edge
+        image("Image_combo", "yx_combo.png", (628, 32), anchor=[1, 0.5]),
+        atlas("AtlasLabel_lj", "yx_FSnumber.png", 39, 52, "0", (632, 33), scale=COMBO_SCALE,
+              anchor=[0, 0.5]),
     ])
     bottom = node("Node", "bottom", (0, -25), size=[W, 190], children=[
         image("Image_bottom", "yx_bottom.png", (360, 95)),

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/Button.h"
@@ -188,6 +190,35 @@ const std::vector<std::string> kChooserFrames = {"GK_normal.png", "GK_suo.png", 
                                                  "GK_X1.png",     "GK_X2.png",  "GK_X3.png",
                                                  "MS_fy01.png",   "MS_fy02.png"};
 
+// The play scene's heads-up display with every number at its longest, placed as the play
+// scene places it on each screen shape: the layout centred on the visible area, the top and
+// bottom bars moved towards the screen's edges.
+struct ScreenShape {
+    const char* name;
+    float visibleHeight;  // design units at the fixed width of 720
+    float upMove;
+    float bottomMove;
+    float scoreMove;
+};
+
+constexpr float kHalfLayout = 640.0f;
+const ScreenShape kScreenShapes[] = {
+    {"720x1280", 1280.0f, 35.0f, 25.0f, 0.0f},
+    {"1080x2340", 1560.0f, 1560.0f / 2 - kHalfLayout - 3.0f, -(1560.0f / 2 - kHalfLayout) + 80.0f,
+     -3.0f},
+};
+
+struct HudNumber {
+    const char* label;
+    // Where the label and the pictures named below are looked up: "" for the whole layout.
+    const char* scope;
+    int digits;
+    // Pictures the number must keep clear of.
+    std::vector<std::string> clearOf;
+    // The picture the number sits on and must stay wholly inside, or "".
+    std::string within;
+};
+
 struct Language {
     const char* folder;
 };
@@ -209,6 +240,36 @@ protected:
         Widget* root = engine::ui::loadLayout(file);
         EXPECT_NE(root, nullptr) << file;
         return root;
+    }
+
+    // For looking at: the HUD as placed, over the tall screen's own background where the
+    // play scene puts one, at design scale on a screen of the shape's height.
+    void saveHudShot(Widget* root, const ScreenShape& shape, const std::string& file) {
+        std::unique_ptr<engine::Renderer> renderer =
+            engine::Renderer::createOffscreen(720, static_cast<int>(shape.visibleHeight));
+        ASSERT_NE(renderer, nullptr);
+        engine::director().screen().setFrameSize({720.0f, shape.visibleHeight});
+        engine::director().screen().setDesignResolution({720, 1280},
+                                                        engine::ResolutionPolicy::FixedWidth);
+        engine::director().setFrameTarget(renderer.get());
+        scene()->removeAllChildren();
+        if (shape.visibleHeight > 1280.0f) {
+            if (engine::Node* picture = engine::ui::findNodeByName(root, "Image_3")) {
+                picture->setVisible(false);
+            }
+            auto* background = engine::ui::ImageView::create("KS_groundX.jpg");
+            ASSERT_NE(background, nullptr);
+            background->setPosition({360.0f, shape.visibleHeight / 2});
+            scene()->addChild(background, 39);
+        }
+        scene()->addChild(root, 40);
+        runFrames(1);
+        EXPECT_TRUE(renderer->saveLastFrame(file)) << file;
+        scene()->removeAllChildren();
+        engine::director().setFrameTarget(nullptr);
+        engine::director().screen().setFrameSize({720, 1280});
+        engine::director().screen().setDesignResolution({720, 1280},
+                                                        engine::ResolutionPolicy::FixedHeight);
     }
 
     std::string logText() const {
@@ -333,6 +394,119 @@ TEST_P(ShippedLayoutsTest, DrawsEveryLayoutOverMostOfTheScreen) {
             const std::string stem = std::filesystem::path(layout.file).stem().string();
             renderer_->saveLastFrame(std::string(shots) + "/ui-" + stem + "-" + GetParam().folder +
                                      ".png");
+        }
+    }
+}
+
+const std::vector<HudNumber>& hudNumbers() {
+    // Prices are two digits today; three leave room for a dearer prop.
+    static const std::vector<HudNumber> numbers = {
+        {"_level", "", 3, {"_pause", "Image_level", "Image_score"}, ""},
+        {"_score", "", 8, {"Image_score", "Image_level", "_money", "_pause"}, ""},
+        {"_gold", "_money", 7, {"Image_coin", "Image_plus"}, "_money"},
+        {"AtlasLabel_lj", "", 3, {"Image_combo", "Image_bar", "Image_clock"}, ""},
+        {"_refreshNum", "_refresh", 3, {}, "Image_20"},
+        {"_bombNum", "_bomb", 3, {}, "Image_20"},
+        {"_mirrorNum", "_mirror", 3, {}, "Image_20"},
+        {"_refreshMoney", "_refresh", 3, {"Image_coin"}, "Image_price"},
+        {"_bombMoney", "_bomb", 3, {"Image_coin"}, "Image_price"},
+        {"_mirrorMoney", "_mirror", 3, {"Image_coin"}, "Image_price"},
+    };
+    return numbers;
+}
+
+// Words beside the numbers, whose width differs with the language.
+const char* const kHudWords[] = {"Image_level", "Image_score", "Image_combo"};
+
+constexpr float kScreenMargin = 12.0f;
+constexpr float kNeighbourGap = 2.0f;
+
+engine::Rect screenBox(const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return node->getNodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
+}
+
+std::string show(const engine::Rect& r) {
+    return "[" + std::to_string(r.minX()) + ", " + std::to_string(r.minY()) + " .. " +
+           std::to_string(r.maxX()) + ", " + std::to_string(r.maxY()) + "]";
+}
+
+bool apart(const engine::Rect& a, const engine::Rect& b, float gap) {
+    return a.maxX() + gap <= b.minX() || b.maxX() + gap <= a.minX() || a.maxY() + gap <= b.minY() ||
+           b.maxY() + gap <= a.minY();
+}
+
+bool inside(const engine::Rect& inner, const engine::Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() &&
+           inner.minY() >= outer.minY() && inner.maxY() <= outer.maxY();
+}
+
+void moveY(engine::Node* node, float dy) {
+    ASSERT_NE(node, nullptr);
+    node->setPositionY(node->getPositionY() + dy);
+}
+
+TEST_P(ShippedLayoutsTest, HudNumbersAtTheirLongestFitOnEveryScreenShape) {
+    const bool chinese = std::string(GetParam().folder) == "game_cn";
+    for (const ScreenShape& shape : kScreenShapes) {
+        SCOPED_TRACE(shape.name);
+        Widget* root = load("lianliankan_game.csb");
+        ASSERT_NE(root, nullptr);
+        root->setPosition(0, shape.visibleHeight / 2 - kHalfLayout);
+        moveY(engine::ui::findNodeByName(root, "up"), shape.upMove);
+        moveY(engine::ui::findNodeByName(root, "bottom"), shape.bottomMove);
+        moveY(engine::ui::findNodeByName(root, "_score"), shape.scoreMove);
+        if (chinese) {
+            // The play scene nudges the level number to sit under the narrower word.
+            auto* level = engine::ui::findNodeByName(root, "_level");
+            ASSERT_NE(level, nullptr);
+            level->setPositionX(level->getPositionX() + 3.0f);
+        }
+        const engine::Rect screen{kScreenMargin, kScreenMargin, 720.0f - 2 * kScreenMargin,
+                                  shape.visibleHeight - 2 * kScreenMargin};
+
+        std::vector<std::pair<std::string, engine::Rect>> labels;
+        for (const HudNumber& number : hudNumbers()) {
+            SCOPED_TRACE(number.label);
+            const engine::Node* scope = root;
+            if (*number.scope != '\0') {
+                scope = engine::ui::findNodeByName(root, number.scope);
+                ASSERT_NE(scope, nullptr);
+            }
+            auto* label = engine::ui::findChildByName<engine::ui::TextAtlas>(scope, number.label);
+            ASSERT_NE(label, nullptr);
+            label->setString(std::string(static_cast<std::size_t>(number.digits), '8'));
+            const engine::Rect box = screenBox(label);
+            EXPECT_TRUE(inside(box, screen)) << show(box) << " on " << show(screen);
+            for (const std::string& name : number.clearOf) {
+                const engine::Node* neighbour = engine::ui::findNodeByName(scope, name);
+                ASSERT_NE(neighbour, nullptr) << name;
+                EXPECT_TRUE(apart(box, screenBox(neighbour), kNeighbourGap))
+                    << show(box) << " runs into " << name << " " << show(screenBox(neighbour));
+            }
+            if (!number.within.empty()) {
+                const engine::Node* plate = engine::ui::findNodeByName(scope, number.within);
+                ASSERT_NE(plate, nullptr) << number.within;
+                EXPECT_TRUE(inside(box, screenBox(plate)))
+                    << show(box) << " sticks out of " << number.within << " "
+                    << show(screenBox(plate));
+            }
+            for (const auto& [other, otherBox] : labels) {
+                EXPECT_TRUE(apart(box, otherBox, kNeighbourGap))
+                    << show(box) << " runs into " << other << " " << show(otherBox);
+            }
+            labels.emplace_back(number.label, box);
+        }
+        for (const char* word : kHudWords) {
+            const engine::Node* picture = engine::ui::findNodeByName(root, word);
+            ASSERT_NE(picture, nullptr) << word;
+            EXPECT_TRUE(inside(screenBox(picture), screen))
+                << word << " " << show(screenBox(picture));
+        }
+        if (const char* shots = std::getenv("ORCHARD_LAYOUT_SHOTS")) {
+            saveHudShot(
+                root, shape,
+                std::string(shots) + "/hud-" + shape.name + "-" + GetParam().folder + ".png");
         }
     }
 }
