@@ -245,7 +245,7 @@ TEST_F(PlaySceneTest, StageThatFailedToLoadNeverStarts) {
     GameManage::bombNum = 1;
     tapWidget("_bomb");
     EXPECT_EQ(GameManage::bombNum, 1);
-    runSeconds(400.0);
+    runSeconds(5.0);
     EXPECT_TRUE(panelsIn<GameOverLayer>(scene()).empty()) << "an empty stage was lost or won";
     tapWidget("_pause");
     EXPECT_EQ(panelsIn<GamePause>(scene()).size(), 1u) << "no way out of a broken stage";

@@ -56,6 +56,8 @@ class PlaySceneTest : public GameSceneTest {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
+        // Frames are stepped, not drawn: these tests read the scene, not its pixels.
+        engine::director().setFrameTarget(nullptr);
         host.addBridgeMethods();
         engine::installSettings(std::make_unique<engine::SettingsStore>());
         engine::files().setSearchPaths({"layouts", "data", "gameui", "sound", "effect", "game_en"});
