@@ -24,6 +24,28 @@ bool parseFrame(std::string_view text, int& width, int& height) {
 
 }  // namespace
 
+std::optional<RendererChoice> rendererChoiceNamed(std::string_view name) {
+    for (const RendererChoice choice :
+         {RendererChoice::Automatic, RendererChoice::Software, RendererChoice::Gpu}) {
+        if (name == nameOf(choice)) {
+            return choice;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* nameOf(RendererChoice choice) {
+    switch (choice) {
+        case RendererChoice::Automatic:
+            return "auto";
+        case RendererChoice::Software:
+            return "software";
+        case RendererChoice::Gpu:
+            return "gpu";
+    }
+    return "auto";
+}
+
 ParseResult parseCommandLine(int argc, const char* const argv[]) {
     Options options;
     auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
@@ -74,6 +96,14 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
                 return fail("--screenshot needs a PNG file name");
             }
             options.screenshot = std::string(*v);
+        } else if (arg == "--renderer") {
+            auto v = value();
+            const auto choice = v ? rendererChoiceNamed(*v) : std::nullopt;
+            if (!choice) {
+                return fail("--renderer needs auto, software or gpu");
+            }
+            options.renderer = *choice;
+            options.rendererGiven = true;
         } else {
             return fail("unknown option " + std::string(arg));
         }
@@ -93,9 +123,12 @@ std::string usage(const std::string& program) {
            "  --offscreen         draw without a window (automation)\n"
            "  --frames N          run N frames, then exit\n"
            "  --screenshot FILE   save the last frame as a PNG file on exit\n"
+           "  --renderer KIND     auto, software or gpu (default: $ORCHARD_RENDERER, else\n"
+           "                      auto: the GPU unless OpenGL would be drawn on the CPU)\n"
            "  --help              show this text\n\n"
            "Mouse or touch is the finger; Escape is back, Backspace and Return are the\n"
-           "backspace and return keys.\n";
+           "backspace and return keys. SIGTERM or SIGINT saves the player's progress and\n"
+           "ends the game; a second one ends it at once.\n";
 }
 
 }  // namespace desktop

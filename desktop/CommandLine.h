@@ -2,8 +2,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace desktop {
+
+// How a window is drawn. Automatic takes the GPU where there is a real one and the
+// software renderer otherwise, including OpenGL drawn on the CPU (llvmpipe and the like),
+// which the software renderer beats at launch, in memory and in CPU time.
+enum class RendererChoice { Automatic, Software, Gpu };
+
+// "auto", "software" or "gpu"; nothing for anything else.
+std::optional<RendererChoice> rendererChoiceNamed(std::string_view name);
+const char* nameOf(RendererChoice choice);
 
 struct Options {
     // The emulated phone's frame in pixels; none means a default portrait frame.
@@ -16,6 +26,8 @@ struct Options {
     bool offscreen = false;
     int frames = -1;  // frames to run before exiting; -1 runs until the window closes
     std::string screenshot;
+    RendererChoice renderer = RendererChoice::Automatic;
+    bool rendererGiven = false;  // else ORCHARD_RENDERER may choose
     bool help = false;
 };
 

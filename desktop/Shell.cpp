@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "desktop/DeferredAudio.h"
+#include "desktop/QuitSignals.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/draw/Renderer.h"
@@ -19,6 +25,9 @@ namespace {
 
 constexpr const char* kApplicationName = "orchard-tiles";
 constexpr const char* kSettingsFile = "settings.json";
+constexpr std::string_view kTag = "shell";
+// The longest the loop sleeps at once, so that a quit signal is seen promptly.
+constexpr double kLongestWait = 0.1;
 
 // The shipped content: the option, then the folder beside the executable, then the
 // source tree the build came from.
@@ -57,9 +66,49 @@ engine::KeyCode keyCodeOf(SDL_Keycode key) {
     }
 }
 
+// Whether OpenGL here could run on a GPU. Asking the driver means making a context, which
+// with a CPU rasteriser alone costs a tenth of a second or more and a hundred megabytes,
+// so the plain facts come first: Mesa draws on the CPU when told to or when there is no
+// GPU device it may open.
+bool gpuLikely() {
+    if (const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        soft != nullptr && *soft != '\0' && std::strcmp(soft, "0") != 0) {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+        std::strcmp(driver, "dummy") == 0) {
+        return false;
+    }
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if ((name.starts_with("renderD") || name.starts_with("card")) &&
+            ::access(entry.path().c_str(), R_OK | W_OK) == 0) {
+            return true;
+        }
+    }
+    return ::access("/dev/nvidiactl", R_OK | W_OK) == 0;
+#else
+    return true;
+#endif
+}
+
+// The renderer as the first frame's line names it, with the OpenGL driver's first word.
+std::string labelOf(const engine::Renderer& renderer) {
+    std::string label = renderer.getBackendName();
+    const std::string& rasteriser = renderer.getRasteriserName();
+    if (!rasteriser.empty()) {
+        label += ' ' + rasteriser.substr(0, rasteriser.find(' '));
+    }
+    return label;
+}
+
 }  // namespace
 
-Shell::Shell(Options options) : options_(std::move(options)) {}
+Shell::Shell(Options options, LaunchTimer::Clock::time_point launched)
+    : options_(std::move(options)), timer_(launched) {}
 
 Shell::~Shell() {
     shutDown();
@@ -95,14 +144,65 @@ bool Shell::openWindow() {
         std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
         return false;
     }
-    renderer_ = engine::Renderer::createForWindow(window_, true, true);
-    if (renderer_ && !options_.screenshot.empty()) {
+    timer_.mark("window");
+    if (signalled()) {
+        return true;
+    }
+    if (!createWindowRenderer()) {
+        return false;
+    }
+    if (!options_.screenshot.empty()) {
         renderer_->setKeepLastFrame(true);
     }
-    return renderer_ != nullptr;
+    return true;
+}
+
+bool Shell::createWindowRenderer() {
+    RendererChoice choice = options_.renderer;
+    if (!options_.rendererGiven) {
+        if (const char* named = std::getenv("ORCHARD_RENDERER"); named != nullptr && *named) {
+            if (const auto fromEnvironment = rendererChoiceNamed(named)) {
+                choice = *fromEnvironment;
+            } else {
+                engine::log(engine::LogLevel::Warning, kTag,
+                            std::string("ORCHARD_RENDERER=") + named +
+                                " is not auto, software or gpu; choosing automatically");
+            }
+        }
+    }
+    const bool tryGpu =
+        choice == RendererChoice::Gpu || (choice == RendererChoice::Automatic && gpuLikely());
+    renderer_ = engine::Renderer::createForWindow(window_, tryGpu, true);
+    std::string refused;
+    if (renderer_ && choice == RendererChoice::Automatic && renderer_->isEmulatedGpu()) {
+        // Measured here: llvmpipe takes 95-200 ms to start, 120 MB, and three quarters of a
+        // core on an idle window; the software renderer a few milliseconds and a few percent.
+        refused = labelOf(*renderer_);
+        renderer_.reset();
+        renderer_ = engine::Renderer::createForWindow(window_, false, true);
+    }
+    if (!renderer_) {
+        return false;
+    }
+    rendererLabel_ = labelOf(*renderer_);
+    timer_.mark("renderer " + rendererLabel_ +
+                (refused.empty() ? "" : ", " + refused + " refused"));
+    return true;
+}
+
+bool Shell::signalled() {
+    if (!signalled_ && quitRequested()) {
+        signalled_ = true;
+        engine::log(engine::LogLevel::Info, kTag,
+                    std::string("ending on signal ") + std::to_string(quitSignal()));
+    }
+    return signalled_;
 }
 
 bool Shell::start() {
+    // The process's own handlers (QuitSignals) answer SIGTERM and SIGINT: SDL's would turn
+    // them into a quit event that nobody reads while the launch is still under way.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (options_.offscreen) {
         // No display is needed: nothing reaches a screen or a sound card.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -114,7 +214,13 @@ bool Shell::start() {
     }
     sdlStarted_ = true;
     configureFiles();
-    engine::installAudio(engine::MixerAudio::openOrSilent());
+    // Until the device opens after the first frame, requests wait in the deferred player.
+    engine::installAudio(std::make_unique<DeferredAudio>());
+    timer_.mark("SDL");
+    // From here a signal ends the launch: run() then only saves and returns.
+    if (signalled()) {
+        return true;
+    }
 
     engine::Director& director = engine::director();
     director.screen().setFrameSize(
@@ -125,6 +231,8 @@ bool Shell::start() {
             std::fprintf(stderr, "Cannot create the offscreen surface\n");
             return false;
         }
+        rendererLabel_ = "offscreen";
+        timer_.mark("renderer offscreen");
         // Automation runs on exact frames, so the same run gives the same pictures.
         auto manual = std::make_unique<engine::ManualClock>();
         manualClock_ = manual.get();
@@ -138,6 +246,14 @@ bool Shell::start() {
     director.setClock(clock_.get());
     director.setFrameTarget(renderer_.get());
     return true;
+}
+
+void Shell::openAudio() {
+    auto* deferred = dynamic_cast<DeferredAudio*>(&engine::audio());
+    if (deferred == nullptr || deferred->isAttached()) {
+        return;  // the application installed a player of its own
+    }
+    deferred->attach(audioOpener_ ? audioOpener_() : engine::MixerAudio::openOrSilent());
 }
 
 engine::Vec2 Shell::windowToScene(int x, int y) const {
@@ -247,14 +363,22 @@ void Shell::pollEvents(engine::Application& app) {
 
 int Shell::run(engine::Application& app) {
     engine::Director& director = engine::director();
-    app.initSurfaceAttributes();
-    if (!app.applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "The game could not start\n");
+    if (!signalled() && renderer_ == nullptr) {
+        std::fprintf(stderr, "The shell was not started\n");
         return 1;
     }
+    if (!signalled()) {
+        app.initSurfaceAttributes();
+        if (!app.applicationDidFinishLaunching() && !signalled()) {
+            std::fprintf(stderr, "The game could not start\n");
+            return 1;
+        }
+        timer_.mark("content");
+    }
     int framesLeft = options_.frames;
-    double lastIdle = clock_->now();
-    while (!quit_ && !director.isEnded() && framesLeft != 0) {
+    bool firstFrame = true;
+    double lastIdle = clock_ ? clock_->now() : 0.0;
+    while (!signalled() && !quit_ && !director.isEnded() && framesLeft != 0) {
         const double frameStart = clock_->now();
         pollEvents(app);
         if (manualClock_ != nullptr) {
@@ -269,17 +393,30 @@ int Shell::run(engine::Application& app) {
         if (framesLeft > 0) {
             --framesLeft;
         }
+        if (firstFrame) {
+            firstFrame = false;
+            timer_.mark("frame");
+            const double shown = timer_.elapsed();
+            double audioMilliseconds = -1.0;
+            if (!signalled()) {
+                openAudio();
+                audioMilliseconds = timer_.elapsed() - shown;
+            }
+            engine::log(engine::LogLevel::Info, kTag,
+                        firstFrameLine(shown, timer_.steps(), audioMilliseconds));
+        }
         if (manualClock_ == nullptr) {
-            // Vsync usually paces the loop; this keeps a stopped or unsynced loop from spinning.
+            // Vsync usually paces the loop; this keeps a stopped or unsynced loop from
+            // spinning, in steps short enough to notice a quit signal.
             const double spent = clock_->now() - frameStart;
-            const double wait = director.getAnimationInterval() - spent;
+            const double wait = std::min(kLongestWait, director.getAnimationInterval() - spent);
             if (wait > 0.001) {
                 SDL_Delay(static_cast<Uint32>(wait * 1000.0));
             }
         }
     }
     int code = 0;
-    if (!options_.screenshot.empty()) {
+    if (!options_.screenshot.empty() && !signalled()) {
         if (!renderer_ || !renderer_->saveLastFrame(options_.screenshot)) {
             std::fprintf(stderr, "Cannot save the screenshot %s\n", options_.screenshot.c_str());
             code = 1;

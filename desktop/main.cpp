@@ -1,7 +1,9 @@
+#include <chrono>
 #include <cstdio>
 
 #include "desktop/CommandLine.h"
 #include "desktop/DemoApplication.h"
+#include "desktop/QuitSignals.h"
 #include "desktop/Shell.h"
 #include "desktop/standins/HostStandIn.h"
 #include "desktop/standins/PurchaseStandIn.h"
@@ -10,6 +12,8 @@
 #include "platform/PurchaseService.h"
 
 int main(int argc, char* argv[]) {
+    const auto launched = std::chrono::steady_clock::now();
+    desktop::installQuitSignals();
     const auto parsed = desktop::parseCommandLine(argc, argv);
     if (!parsed.options) {
         std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), desktop::usage(argv[0]).c_str());
@@ -29,7 +33,7 @@ int main(int argc, char* argv[]) {
     desktop::PurchaseStandIn purchases;
     const platform::ScopedPurchaseService purchasesInstalled(purchases);
 
-    desktop::Shell shell(options);
+    desktop::Shell shell(options, launched);
     if (!shell.start()) {
         return 1;
     }

@@ -62,6 +62,11 @@ std::uint8_t toByte(float value) {
 
 }  // namespace
 
+bool isDirectTarget(const SDL_Surface* surface) {
+    return surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                                  surface->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
 SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, int height,
                         Color4B tint, AlphaKind output) {
     if (source == nullptr || source->format->format != SDL_PIXELFORMAT_ARGB8888 || part.w < 1 ||
@@ -191,8 +196,7 @@ namespace {
 // (x, y) on `target`, clipped to the target; both must be ARGB8888.
 template <class RowFn>
 void forEachClippedRow(SDL_Surface* target, int x, int y, SDL_Surface* picture, RowFn&& rowFn) {
-    if (target == nullptr || picture == nullptr ||
-        target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+    if (!isDirectTarget(target) || picture == nullptr ||
         picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
         return;
     }
@@ -316,8 +320,7 @@ void narrow(double a, double b, double lo, double hi, double& from, double& to) 
 
 void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
                       const AffineTransform& pictureToTarget) {
-    if (target == nullptr || picture == nullptr ||
-        target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+    if (!isDirectTarget(target) || picture == nullptr ||
         picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
         return;
     }

@@ -5,6 +5,10 @@
 
 namespace engine {
 
+// Surfaces the blending functions below can draw onto: ARGB8888, and XRGB8888 (a window's
+// pixels), whose unused byte they fill with something meaningless.
+bool isDirectTarget(const SDL_Surface* surface);
+
 // A copy of `part` of an ARGB8888 surface at width × height pixels, its colours multiplied
 // by `tint` (alpha too). Shrinking averages the covered area, enlarging interpolates;
 // both weight colours by alpha, so transparent pixels do not darken the edges.

@@ -1,6 +1,7 @@
 #include "engine/draw/Renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/Director.h"
@@ -83,6 +84,11 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool pre
         renderer->renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync));
     }
     if (!renderer->renderer_) {
+        // Else SDL makes a hidden OpenGL context first, to see whether the window's pixels
+        // would reach the screen faster through it: with a CPU rasteriser that costs as
+        // much time and memory as the GPU path itself, and it is a no. (The environment's
+        // SDL_FRAMEBUFFER_ACCELERATION still decides when set.)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         renderer->renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     }
     if (!renderer->renderer_) {
@@ -101,7 +107,17 @@ bool Renderer::finishSetUp() {
     }
     accelerated_ =
         (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::string_view(info.name) != "software";
+    if (std::string_view(info.name).starts_with("opengl")) {
+        // The backend has just made its context current, so the driver can be asked.
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+        rasteriser_ = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    }
     cacheEnabled_ = !accelerated_;
+    direct_ = surface_.get();
+    directWindow_ = window_ != nullptr && std::string_view(info.name) == "software";
     SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
     SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
     return true;
@@ -112,6 +128,18 @@ Renderer::~Renderer() {
     preparedIndex_.clear();
     preparedOrder_.clear();
     uploads_.clear();
+}
+
+bool Renderer::isSoftwareRasteriser(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+        if (lower.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string Renderer::getBackendName() const {
@@ -166,6 +194,19 @@ Canvas& Renderer::beginFrame() {
         sy = static_cast<float>(outputHeight_) / std::max(1.0f, scene.height);
     }
     unitsToPixels_ = {sx, 0.0f, 0.0f, -sy, 0.0f, static_cast<float>(outputHeight_)};
+    if (directWindow_) {
+        // SDL's software renderer draws into the window's surface; so can we, as long as it
+        // is the plain 32-bit kind (it is renewed when the window is resized).
+        SDL_Surface* pixels = SDL_GetWindowSurface(window_);
+        if (pixels != nullptr && pixels->w == outputWidth_ && pixels->h == outputHeight_ &&
+            isDirectTarget(pixels)) {
+            direct_ = pixels;
+        } else {
+            directWindow_ = false;
+            direct_ = nullptr;
+            clearDrawCache();  // its copies were made for direct blending
+        }
+    }
     if (clearOnBegin_) {
         SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
                                clearColor_.a);
@@ -286,7 +327,7 @@ const Renderer::Prepared* Renderer::prepared(const Texture& texture, const SDL_R
         return &*found->second;
     }
     ++misses_;
-    const bool direct = surface_ != nullptr;
+    const bool direct = direct_ != nullptr;
     SurfacePtr pixels = scaleAndTint(texture.getSurface(), source, width, height, tint,
                                      direct ? AlphaKind::Premultiplied : AlphaKind::Straight);
     if (!pixels) {
@@ -368,10 +409,16 @@ void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) 
         box.minY() >= outputHeight_) {
         return;
     }
-    // SDL draws untextured shapes, rectangles and triangles alike, in this mode.
-    SDL_SetRenderDrawBlendMode(renderer_.get(), getBlendMode() == BlendMode::Additive
-                                                    ? SDL_BLENDMODE_ADD
-                                                    : SDL_BLENDMODE_BLEND);
+    // SDL draws untextured shapes, rectangles and triangles alike, in this mode. An opaque
+    // colour laid over anything is that colour, so it is stored as it is instead of being
+    // blended pixel by pixel (the full-screen backgrounds).
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (getBlendMode() == BlendMode::Additive) {
+        mode = SDL_BLENDMODE_ADD;
+    } else if (color.a == 255) {
+        mode = SDL_BLENDMODE_NONE;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_.get(), mode);
     const bool aligned =
         std::abs(m.b) * size.width + std::abs(m.c) * size.height < kAlignedTolerancePixels;
     if (!aligned) {
@@ -442,7 +489,7 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
         drawAdditive(texture, src, m, size, preparable ? &dst : nullptr, tint);
         return;
     }
-    if (surface_ && cacheEnabled_ && !preparable &&
+    if (direct_ && cacheEnabled_ && !preparable &&
         static_cast<std::size_t>(src.w) * static_cast<std::size_t>(src.h) * 4 <= cacheBudget_ / 2) {
         // Offscreen, turned, mirrored and huge pictures are sampled from their tinted copy
         // directly, visiting only the pixels they cover: smoother and much faster than
@@ -452,7 +499,7 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
                 size.width / static_cast<float>(src.w),   0.0f, 0.0f,
                 -size.height / static_cast<float>(src.h), 0.0f, size.height};
             flushQueued();
-            blendTransformed(surface_.get(), copy->pixels.get(), m * pictureToNode);
+            blendTransformed(direct_, copy->pixels.get(), m * pictureToNode);
             return;
         }
     }
@@ -468,9 +515,10 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
     if (!accelerated_ && cacheEnabled_ && preparable) {
         const SDL_Rect dst{static_cast<int>(left), static_cast<int>(top), static_cast<int>(wide),
                            static_cast<int>(high)};
-        // In a window SDL copies an unchanged picture fast enough; offscreen every draw
-        // goes through a premultiplied copy blended directly, which beats SDL's blitter.
-        if (!surface_ && dst.w == src.w && dst.h == src.h && isWhiteOpaque(tint)) {
+        // Where SDL must draw, it copies an unchanged picture fast enough; into pixels of
+        // our own every draw goes through a premultiplied copy blended directly, which
+        // beats SDL's blitter several times over.
+        if (!direct_ && dst.w == src.w && dst.h == src.h && isWhiteOpaque(tint)) {
             if (SDL_Texture* uploaded = upload(texture)) {
                 SDL_SetTextureColorMod(uploaded, 255, 255, 255);
                 SDL_SetTextureAlphaMod(uploaded, 255);
@@ -482,7 +530,7 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
         if (const Prepared* copy = prepared(texture, src, dst.w, dst.h, tint)) {
             if (copy->pixels) {
                 flushQueued();
-                blendPremultiplied(surface_.get(), dst.x, dst.y, copy->pixels.get());
+                blendPremultiplied(direct_, dst.x, dst.y, copy->pixels.get());
             } else {
                 SDL_RenderCopy(renderer_.get(), copy->texture.get(), nullptr, &dst);
                 queued_ = true;
@@ -507,11 +555,11 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
 // serve, or nullptr.
 void Renderer::drawAdditive(const Texture& texture, const SDL_Rect& src, const AffineTransform& m,
                             Size size, const SDL_Rect* aligned, Color4B tint) {
-    if (surface_ && cacheEnabled_ && aligned != nullptr) {
+    if (direct_ && cacheEnabled_ && aligned != nullptr) {
         if (const Prepared* copy = prepared(texture, src, aligned->w, aligned->h, tint)) {
             if (copy->pixels) {
                 flushQueued();
-                addPremultiplied(surface_.get(), aligned->x, aligned->y, copy->pixels.get());
+                addPremultiplied(direct_, aligned->x, aligned->y, copy->pixels.get());
                 return;
             }
         }

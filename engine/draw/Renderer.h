@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/Canvas.h"
@@ -27,9 +28,10 @@ struct DrawCacheStats {
 // software surface (no display needed, real pixels). Scene units become pixels so that
 // the director's visible scene fills the output, y up in the scene and down in pixels.
 //
-// SDL's software renderer is slow at scaled and colour-modulated copies, so there
-// axis-aligned draws that need either go through prepared copies (scaled and tinted
-// once, kept in a bounded least-recently-used cache) that are then blended unscaled.
+// SDL's software renderer is slow at scaled and colour-modulated copies, and at blending
+// at all, so there draws go through prepared copies (scaled and tinted once, kept in a
+// bounded least-recently-used cache) that are blended straight into the target's pixels,
+// offscreen and in a window alike.
 // Rotated and skewed draws take the general path, two textured triangles.
 class Renderer final : public Canvas, public FrameTarget {
 public:
@@ -74,6 +76,13 @@ public:
     bool isAccelerated() const { return accelerated_; }
     bool isOffscreen() const { return window_ == nullptr; }
     std::string getBackendName() const;
+    // What the OpenGL driver under an OpenGL backend calls itself ("llvmpipe (LLVM 15.0.6,
+    // 256 bits)", a GPU's name); empty for other backends.
+    const std::string& getRasteriserName() const { return rasteriser_; }
+    // A GPU in name only: OpenGL drawn on the CPU, slower and hungrier than the software
+    // renderer with its prepared copies.
+    bool isEmulatedGpu() const { return isSoftwareRasteriser(rasteriser_); }
+    static bool isSoftwareRasteriser(std::string_view glRenderer);
 
     // The prepared-copy cache: on by default where the renderer is software.
     void setDrawCacheEnabled(bool enabled);
@@ -151,6 +160,11 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SDL_Renderer, SdlRendererDeleter> renderer_;
     bool accelerated_ = false;
+    std::string rasteriser_;
+    // Where prepared copies are blended straight in: the offscreen target, or the window's
+    // pixels under SDL's software renderer; nullptr where SDL must do the drawing.
+    SDL_Surface* direct_ = nullptr;
+    bool directWindow_ = false;
     bool cacheEnabled_ = false;
     std::size_t cacheBudget_ = std::size_t{48} << 20;
 

@@ -53,6 +53,9 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
         {"--screenshot"},
         {"--data-dir", ""},
         {"--bogus"},
+        {"--renderer"},
+        {"--renderer", "vulkan"},
+        {"--renderer", "Software"},
     };
     for (const auto& args : cases) {
         const auto result = parse(args);
@@ -61,10 +64,30 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
     }
 }
 
+TEST(CommandLineTest, RendererIsChosenByName) {
+    struct Case {
+        const char* name;
+        desktop::RendererChoice choice;
+    };
+    for (const Case& c : {Case{"auto", desktop::RendererChoice::Automatic},
+                          Case{"software", desktop::RendererChoice::Software},
+                          Case{"gpu", desktop::RendererChoice::Gpu}}) {
+        const auto result = parse({"--renderer", c.name});
+        ASSERT_TRUE(result.options) << c.name << ": " << result.error;
+        EXPECT_EQ(result.options->renderer, c.choice) << c.name;
+        EXPECT_TRUE(result.options->rendererGiven) << c.name;
+        EXPECT_STREQ(desktop::nameOf(c.choice), c.name);
+    }
+    const auto none = parse({});
+    ASSERT_TRUE(none.options);
+    EXPECT_EQ(none.options->renderer, desktop::RendererChoice::Automatic);
+    EXPECT_FALSE(none.options->rendererGiven) << "the environment may still choose";
+}
+
 TEST(CommandLineTest, UsageNamesEveryOption) {
     const std::string text = desktop::usage("orchard-tiles");
     for (const char* option : {"--screen", "--lang", "--data-dir", "--offscreen", "--frames",
-                               "--screenshot", "--help"}) {
+                               "--screenshot", "--renderer", "--help"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }
