@@ -3,7 +3,7 @@
 ORCHARD_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libjsoncpp-dev libfontconfig-dev
+  libpng-dev libjsoncpp-dev libfontconfig-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
 )
 ORCHARD_TEST_PACKAGES=(

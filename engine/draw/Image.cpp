@@ -3,7 +3,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
+#include <optional>
+#include <span>
+
+#include "engine/draw/PictureProbe.h"
+#include "engine/draw/PngDecoder.h"
 
 namespace engine {
 namespace {
@@ -13,9 +19,30 @@ constexpr int kJpegQuality = 90;
 
 void initImageLibrary() {
     static std::once_flag once;
-    // Without the loaders registered, IMG_Load still reads PNG and JPEG through its
-    // built-in fall-backs, so a failure here is not fatal.
+    // Without the loaders registered, the JPEG loader and the PNG writer start the library
+    // themselves on first use, so a failure here is not fatal.
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+// Only after the probe has seen a JPEG signature and a sane frame header; SDL_image's
+// JPEG loader alone is called, so none of its other formats' loaders is ever reached.
+SurfacePtr decodeJpeg(std::span<const unsigned char> bytes, std::string& error) {
+    initImageLibrary();
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        error = "the file is too large";
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (stream == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SurfacePtr decoded(IMG_LoadJPG_RW(stream));
+    SDL_RWclose(stream);
+    if (!decoded) {
+        error = std::string("damaged JPEG (") + IMG_GetError() + ")";
+    }
+    return decoded;
 }
 
 Color4B straightColour(Color4B c) {
@@ -63,24 +90,26 @@ SurfacePtr convertToArgb(SDL_Surface* surface) {
 }
 
 SurfacePtr decodeImage(const unsigned char* data, std::size_t size, std::string& error) {
-    initImageLibrary();
     if (data == nullptr || size == 0) {
         error = "the file is empty";
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (stream == nullptr) {
-        error = SDL_GetError();
+    const std::span<const unsigned char> bytes(data, size);
+    // The header is checked on the bytes first, so a picture that claims a huge size, or
+    // is not one of ours, never reaches a decoder.
+    const std::optional<PictureHeader> header = probePicture(bytes, error);
+    if (!header) {
         return nullptr;
     }
-    SurfacePtr decoded(IMG_Load_RW(stream, 1));
+    SurfacePtr decoded =
+        header->kind == PictureKind::PNG ? decodePng(bytes, error) : decodeJpeg(bytes, error);
     if (!decoded) {
-        error = std::string("not a readable PNG or JPEG picture (") + IMG_GetError() + ")";
         return nullptr;
     }
-    if (decoded->w < 1 || decoded->h < 1 || decoded->w > kMaxSide || decoded->h > kMaxSide) {
-        error = "the picture is " + std::to_string(decoded->w) + " x " +
-                std::to_string(decoded->h) + " pixels, outside 1.." + std::to_string(kMaxSide);
+    if (decoded->w != header->width || decoded->h != header->height) {
+        error = "the picture decoded to " + std::to_string(decoded->w) + " x " +
+                std::to_string(decoded->h) + " pixels, not the " + std::to_string(header->width) +
+                " x " + std::to_string(header->height) + " its header says";
         return nullptr;
     }
     SurfacePtr argb = convertToArgb(decoded.get());

@@ -39,7 +39,9 @@ struct Image {
 SurfacePtr createSurface(int width, int height);
 // The same pixels as an ARGB8888 surface (a copy); nullptr on failure.
 SurfacePtr convertToArgb(SDL_Surface* surface);
-// Decodes a PNG or JPEG held in memory. On failure returns nullptr and says why in `error`.
+// Decodes a PNG or JPEG held in memory, after checking its signature, structure and size
+// (see PictureProbe.h); no other format is decoded. On failure returns nullptr and says
+// why in `error`.
 SurfacePtr decodeImage(const unsigned char* data, std::size_t size, std::string& error);
 // Writes the surface as PNG (with alpha when asked) or JPEG (quality 90, no alpha).
 bool saveSurface(SDL_Surface* surface, const std::string& path, ImageFormat format, bool withAlpha,

@@ -93,6 +93,18 @@ private:
     bool opened_ = false;
 };
 
+// SDL_mixer's loaders that close the stream themselves do not on every failure (a file
+// that looks like MIDI leaks it), so the stream is opened and closed here.
+Mix_Chunk* loadChunk(const std::string& path) {
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
+    SDL_RWclose(stream);
+    return chunk;
+}
+
 // A decoded effect. A resampled one owns its samples, which must outlive the chunk
 // that points at them, so they are declared first.
 struct Sound {
@@ -122,6 +134,11 @@ struct MixerAudio::State {
     float effectsVolume = 1.0f;
 
     std::set<std::string> reported;
+    // Resolved paths that did not decode. Decoding is not retried on every play: each try
+    // costs a file read and leaks inside SDL_mixer, and the file will not have changed.
+    // Unloading an effect forgets its failure, so a replaced file can be tried again.
+    std::set<std::string> failedSounds;
+    std::set<std::string> failedMusic;
     bool reportedBusy = false;
     bool reportedFormat = false;
 
@@ -145,8 +162,12 @@ struct MixerAudio::State {
         if (found != music.end()) {
             return found->second.get();
         }
+        if (failedMusic.count(path) != 0) {
+            return nullptr;
+        }
         MusicPtr loaded(Mix_LoadMUS(path.c_str()));
         if (!loaded) {
+            failedMusic.insert(path);
             reportOnce(name, "cannot decode music \"" + path + "\" (" + Mix_GetError() +
                                  "); it is not played");
             return nullptr;
@@ -165,8 +186,12 @@ struct MixerAudio::State {
         if (baseFound != sounds.end()) {
             base = baseFound->second.chunk.get();
         } else {
-            ChunkPtr loaded(Mix_LoadWAV(path.c_str()));
+            if (failedSounds.count(path) != 0) {
+                return nullptr;
+            }
+            ChunkPtr loaded(loadChunk(path));
             if (!loaded) {
+                failedSounds.insert(path);
                 reportOnce(name, "cannot decode sound \"" + path + "\" (" + Mix_GetError() +
                                      "); it is not played");
                 return nullptr;
@@ -413,6 +438,7 @@ void MixerAudio::unloadEffect(const std::string& path) {
     if (resolved.empty()) {
         return;
     }
+    state_->failedSounds.erase(resolved);
     // Freeing a chunk halts the channels playing it.
     std::erase_if(state_->sounds,
                   [&resolved](const auto& entry) { return entry.first.first == resolved; });

@@ -14,7 +14,9 @@ namespace engine {
 // The sound player over SDL_mixer: MP3 (and WAV, OGG, FLAC) music and effects.
 // Effects are decoded once and kept by resolved path; a pitch other than 1.0 plays a
 // resampled copy (also kept, per pitch in steps of 0.01), so pitch changes the length
-// as well, like a tape played faster. Only one MixerAudio can own the device at a time.
+// as well, like a tape played faster. A file that fails to decode is tried once: later
+// plays are silent without reading it again (for an effect, until it is unloaded).
+// Only one MixerAudio can own the device at a time.
 class MixerAudio : public AudioEngine {
 public:
     // Channels mixed at once; an effect asked for while all are busy does not play.

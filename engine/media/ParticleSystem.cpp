@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "engine/core/Log.h"
+#include "engine/media/EffectsRandom.h"
 #include "engine/store/FileLookup.h"
 
 namespace engine {
@@ -35,7 +36,9 @@ std::uint8_t channel(float value, float factor) {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem() : random_(std::random_device{}()) {}
+// Seeded from the run's effects sequence, never from a device or the clock, so offscreen
+// runs and tests are repeatable.
+ParticleSystem::ParticleSystem() : random_(nextEffectsSeed()) {}
 
 ParticleSystem* ParticleSystem::create(const std::string& file) {
     auto& cache = configCache();

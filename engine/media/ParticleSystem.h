@@ -27,7 +27,8 @@ struct Particle {
 };
 
 // A particle emitter as a node, from a particle file. It has its own random generator,
-// so it never draws from the process-wide rand() and is repeatable once seeded.
+// seeded from the run's effects sequence (EffectsRandom.h), so it never draws from the
+// process-wide rand() and two runs with the same effects seed give the same particles.
 //
 // Each frame the live particles age and move first, then the ones due by the emission
 // rate are born (as many as there is room for; those without room are skipped, not owed).
