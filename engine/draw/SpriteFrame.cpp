@@ -1,15 +1,15 @@
 #include "engine/draw/SpriteFrame.h"
 
-#include <json/json.h>
+#include <json/value.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/store/FileLookup.h"
+#include "engine/store/JsonReader.h"
 
 namespace engine {
 namespace {
@@ -52,26 +52,24 @@ public:
                 return fail("field \"" + key + "\" is not part of the format");
             }
         }
-        const Json::Value& format = root["format"];
-        if (!format.isString() || format.asString() != kAtlasFormat) {
+        if (json::toString(root["format"]) != kAtlasFormat) {
             return fail(std::string("field \"format\" must be \"") + kAtlasFormat + "\"");
         }
-        const Json::Value& textureName = root["texture"];
-        if (!textureName.isString() || textureName.asString().empty()) {
+        const std::string textureName = json::toString(root["texture"]).value_or("");
+        if (textureName.empty()) {
             return fail("field \"texture\" must be a non-empty file name");
         }
         const Json::Value& frames = root["frames"];
         if (!frames.isObject() || frames.empty()) {
             return fail("field \"frames\" must be an object with at least one frame");
         }
-        Texture* texture = loadTexture(textureName.asString());
+        Texture* texture = loadTexture(textureName);
         if (texture == nullptr) {
-            return fail("field \"texture\": picture \"" + textureName.asString() +
-                        "\" cannot be loaded");
+            return fail("field \"texture\": picture \"" + textureName + "\" cannot be loaded");
         }
         std::vector<std::pair<std::string, RefPtr<SpriteFrame>>> out;
         for (const std::string& name : frames.getMemberNames()) {
-            std::optional<Rect> rect = frameRect(name, frames[name], *texture);
+            std::optional<Rect> rect = frameRect(name, *json::member(frames, name), *texture);
             if (!rect) {
                 return std::nullopt;
             }
@@ -91,16 +89,13 @@ private:
     }
 
     bool parse(const std::string& text, Json::Value& root) {
-        Json::CharReaderBuilder builder;
-        Json::CharReaderBuilder::strictMode(&builder.settings_);
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-            std::string firstLine = errors.substr(0, errors.find('\n', errors.find('\n') + 1));
-            std::replace(firstLine.begin(), firstLine.end(), '\n', ' ');
-            fail("not valid JSON: " + firstLine);
+        json::Fault fault;
+        std::optional<Json::Value> parsed = json::parse(text, json::Limits{}, fault);
+        if (!parsed) {
+            fail(fault.message());
             return false;
         }
+        root = std::move(*parsed);
         return true;
     }
 
@@ -140,14 +135,14 @@ private:
         int numbers[4] = {};
         const char* keys[4] = {"x", "y", "width", "height"};
         for (int i = 0; i < 4; ++i) {
-            const Json::Value& field = value[keys[i]];
             const int least = i < 2 ? 0 : 1;
-            if (!field.isInt() || field.asInt() < least) {
+            const std::optional<int> number = json::toInt(value[keys[i]]);
+            if (!number || *number < least) {
                 fail(where + ": field \"" + keys[i] + "\" must be a whole number of at least " +
                      std::to_string(least));
                 return std::nullopt;
             }
-            numbers[i] = field.asInt();
+            numbers[i] = *number;
         }
         const Rect rect(static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
                         static_cast<float>(numbers[2]), static_cast<float>(numbers[3]));

@@ -1,14 +1,16 @@
 #include "engine/media/ArmatureData.h"
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <memory>
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <utility>
+
+#include "engine/store/JsonReader.h"
 
 namespace engine {
 
@@ -45,7 +47,7 @@ public:
         for (const std::string& key : object.getMemberNames()) {
             if (std::none_of(allowed.begin(), allowed.end(),
                              [&](const char* name) { return key == name; })) {
-                return fail(path + "." + key, "unknown field");
+                return fail(json::path(path, key), "unknown field");
             }
         }
         return true;
@@ -57,14 +59,15 @@ public:
 
     bool string(const Json::Value& parent, const char* key, const std::string& path,
                 std::string& out, bool required) {
-        if (!parent.isMember(key)) {
-            return !required || fail(path + "." + key, "missing");
+        const Json::Value* value = json::member(parent, key);
+        if (value == nullptr) {
+            return !required || fail(json::path(path, key), "missing");
         }
-        const Json::Value& value = parent[key];
-        if (!value.isString()) {
-            return fail(path + "." + key, "must be a string");
+        std::optional<std::string> text = json::toString(*value);
+        if (!text) {
+            return fail(json::path(path, key), "must be a string");
         }
-        out = value.asString();
+        out = std::move(*text);
         return true;
     }
 
@@ -73,69 +76,70 @@ public:
         if (!string(parent, key, path, out, true)) {
             return false;
         }
-        return !out.empty() || fail(path + "." + key, "must not be empty");
+        return !out.empty() || fail(json::path(path, key), "must not be empty");
     }
 
     // A finite number within [low, high]; absent leaves `out` as it is.
     bool number(const Json::Value& parent, const char* key, const std::string& path, float& out,
                 double low = -1e9, double high = 1e9) {
-        if (!parent.isMember(key)) {
+        const Json::Value* value = json::member(parent, key);
+        if (value == nullptr) {
             return true;
         }
-        const Json::Value& value = parent[key];
-        if (!value.isNumeric()) {
-            return fail(path + "." + key, "must be a number");
+        const std::optional<double> number = json::toNumber(*value);
+        if (!number) {
+            return fail(json::path(path, key), "must be a number");
         }
-        const double number = value.asDouble();
-        if (!std::isfinite(number) || number < low || number > high) {
+        if (*number < low || *number > high) {
             std::ostringstream range;
             range << "must lie between " << low << " and " << high;
-            return fail(path + "." + key, range.str());
+            return fail(json::path(path, key), range.str());
         }
-        out = static_cast<float>(number);
+        out = static_cast<float>(*number);
         return true;
     }
 
     bool integer(const Json::Value& parent, const char* key, const std::string& path, int& out,
                  int low, int high, bool required) {
-        if (!parent.isMember(key)) {
-            return !required || fail(path + "." + key, "missing");
+        const Json::Value* value = json::member(parent, key);
+        if (value == nullptr) {
+            return !required || fail(json::path(path, key), "missing");
         }
-        const Json::Value& value = parent[key];
-        if (!value.isInt() ||
-            (value.isDouble() && value.asDouble() != std::floor(value.asDouble()))) {
-            return fail(path + "." + key, "must be an integer");
+        const std::optional<int> number = json::toInt(*value);
+        if (!number) {
+            return fail(json::path(path, key), "must be an integer");
         }
-        const int number = value.asInt();
-        if (number < low || number > high) {
-            return fail(path + "." + key,
+        if (*number < low || *number > high) {
+            return fail(json::path(path, key),
                         "must lie between " + std::to_string(low) + " and " + std::to_string(high));
         }
-        out = number;
+        out = *number;
         return true;
     }
 
     bool boolean(const Json::Value& parent, const char* key, const std::string& path, bool& out) {
-        if (!parent.isMember(key)) {
+        const Json::Value* value = json::member(parent, key);
+        if (value == nullptr) {
             return true;
         }
-        if (!parent[key].isBool()) {
-            return fail(path + "." + key, "must be true or false");
+        const std::optional<bool> flag = json::toBool(*value);
+        if (!flag) {
+            return fail(json::path(path, key), "must be true or false");
         }
-        out = parent[key].asBool();
+        out = *flag;
         return true;
     }
 
     bool array(const Json::Value& parent, const char* key, const std::string& path, bool required,
                bool nonEmpty) {
-        if (!parent.isMember(key)) {
-            return !required || fail(path + "." + key, "missing");
+        const Json::Value* value = json::member(parent, key);
+        if (value == nullptr) {
+            return !required || fail(json::path(path, key), "missing");
         }
-        const Json::Value& value = parent[key];
-        if (!value.isArray()) {
-            return fail(path + "." + key, "must be an array");
+        if (!value->isArray()) {
+            return fail(json::path(path, key), "must be an array");
         }
-        return !nonEmpty || value.size() > 0 || fail(path + "." + key, "must not be empty");
+        return !nonEmpty || value->size() > 0 || fail(json::path(path, key), "must not be empty");
     }
 
     // The pose fields a bone and a keyframe share.
@@ -170,7 +174,7 @@ public:
         std::vector<std::string> parentNames;
         for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
             const Json::Value& value = list[i];
-            const std::string at = path + "[" + std::to_string(i) + "]";
+            const std::string at = json::path(path, i);
             if (!object(value, at) ||
                 !onlyKeys(value, at,
                           {"name", "parent", "z", "x", "y", "rotation", "scaleX", "scaleY",
@@ -210,7 +214,7 @@ public:
             }
             const int parent = armature.boneIndex(parentNames[i]);
             if (parent < 0) {
-                return fail(path + "[" + std::to_string(i) + "].parent",
+                return fail(json::path(json::path(path, i), "parent"),
                             "no bone named \"" + parentNames[i] + "\"");
             }
             armature.bones[i].parent = parent;
@@ -231,7 +235,7 @@ public:
                 bone = armature.bones[bone].parent;
             }
             if (bone >= 0 && state[bone] == 1) {
-                return fail(path + "[" + std::to_string(bone) + "].parent",
+                return fail(json::path(json::path(path, static_cast<std::size_t>(bone)), "parent"),
                             "bone \"" + armature.bones[bone].name + "\" is its own ancestor");
             }
             for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -248,7 +252,7 @@ public:
         BonePose carried = boneData.rest;
         for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
             const Json::Value& value = list[i];
-            const std::string at = path + "[" + std::to_string(i) + "]";
+            const std::string at = json::path(path, i);
             if (!object(value, at) || !onlyKeys(value, at,
                                                 {"frame", "x", "y", "rotation", "scaleX", "scaleY",
                                                  "opacity", "display", "easing"})) {
@@ -283,7 +287,7 @@ public:
     bool movements(const Json::Value& list, const std::string& path, ArmatureData& armature) {
         for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
             const Json::Value& value = list[i];
-            const std::string at = path + "[" + std::to_string(i) + "]";
+            const std::string at = json::path(path, i);
             if (!object(value, at) ||
                 !onlyKeys(value, at, {"name", "duration", "loop", "blend", "bones"})) {
                 return false;
@@ -361,12 +365,11 @@ public:
             return false;
         }
         for (Json::ArrayIndex i = 0; i < root["atlases"].size(); ++i) {
-            const Json::Value& atlas = root["atlases"][i];
-            if (!atlas.isString() || atlas.asString().empty()) {
-                return fail("root.atlases[" + std::to_string(i) + "]",
-                            "must be a non-empty string");
+            std::optional<std::string> atlas = json::toString(root["atlases"][i]);
+            if (!atlas || atlas->empty()) {
+                return fail(json::path("root.atlases", i), "must be a non-empty string");
             }
-            atlases.push_back(atlas.asString());
+            atlases.push_back(std::move(*atlas));
         }
         if (!array(root, "armatures", "root", true, true)) {
             return false;
@@ -392,23 +395,6 @@ private:
     std::string fileName_;
     std::string error_;
 };
-
-// jsoncpp's messages span lines; a log line must not.
-std::string oneLine(const std::string& text) {
-    std::string line;
-    for (char c : text) {
-        if (c == '\n' || c == '*') {
-            c = ' ';
-        }
-        if (c != ' ' || (!line.empty() && line.back() != ' ')) {
-            line.push_back(c);
-        }
-    }
-    while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-    }
-    return line;
-}
 
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
@@ -513,17 +499,16 @@ BonePose evaluateTrack(const std::vector<KeyFrame>& track, float frame) {
 std::optional<ArmatureFile> parseArmatureFile(const std::string& text, const std::string& fileName,
                                               std::string& error) {
     FileReader reader(fileName);
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    const std::unique_ptr<Json::CharReader> json(builder.newCharReader());
-    Json::Value root;
-    std::string jsonError;
-    if (!json->parse(text.data(), text.data() + text.size(), &root, &jsonError)) {
-        error = "armature file \"" + fileName + "\" rejected: not JSON: " + oneLine(jsonError);
+    json::Fault fault;
+    const std::optional<Json::Value> root = json::parse(text, json::Limits{}, fault);
+    if (!root) {
+        error = "armature file \"" + fileName + "\" rejected: " +
+                (fault.kind == json::Fault::Kind::TooLarge ? fault.detail
+                                                           : "not JSON: " + fault.detail);
         return std::nullopt;
     }
     ArmatureFile file;
-    if (!reader.file(root, file)) {
+    if (!reader.file(*root, file)) {
         error = reader.error();
         return std::nullopt;
     }

@@ -1,12 +1,13 @@
 #include "engine/media/ParticleConfig.h"
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
-#include <memory>
 #include <sstream>
+#include <utility>
+
+#include "engine/store/JsonReader.h"
 
 namespace engine {
 
@@ -30,42 +31,39 @@ public:
     const std::string& error() const { return error_; }
 
     bool number(const char* key, float& out, double low, double high, bool required = false) {
-        if (!root_.isMember(key)) {
+        const Json::Value* value = json::member(root_, key);
+        if (value == nullptr) {
             return !required || fail(key, "missing");
         }
-        const Json::Value& value = root_[key];
-        if (!value.isNumeric()) {
-            return fail(key, "must be a number");
-        }
-        return inRange(key, value.asDouble(), low, high, out);
+        return inRange(key, *value, low, high, out);
     }
 
-    bool inRange(const std::string& field, double number, double low, double high, float& out) {
-        if (!std::isfinite(number) || number < low || number > high) {
+    bool inRange(const std::string& field, const Json::Value& value, double low, double high,
+                 float& out) {
+        const std::optional<double> number = json::toNumber(value);
+        if (!number) {
+            return fail(field, "must be a number");
+        }
+        if (*number < low || *number > high) {
             std::ostringstream range;
             range << "must lie between " << low << " and " << high;
             return fail(field, range.str());
         }
-        out = static_cast<float>(number);
+        out = static_cast<float>(*number);
         return true;
     }
 
     bool numbers(const char* key, std::initializer_list<float*> out, double low, double high) {
-        if (!root_.isMember(key)) {
+        const Json::Value* value = json::member(root_, key);
+        if (value == nullptr) {
             return true;
         }
-        const Json::Value& value = root_[key];
-        if (!value.isArray() || value.size() != out.size()) {
+        if (!value->isArray() || value->size() != out.size()) {
             return fail(key, "must be an array of " + std::to_string(out.size()) + " numbers");
         }
         Json::ArrayIndex i = 0;
         for (float* target : out) {
-            const Json::Value& item = value[i];
-            const std::string field = std::string(key) + "[" + std::to_string(i) + "]";
-            if (!item.isNumeric()) {
-                return fail(field, "must be a number");
-            }
-            if (!inRange(field, item.asDouble(), low, high, *target)) {
+            if (!inRange(json::path(key, i), (*value)[i], low, high, *target)) {
                 return false;
             }
             ++i;
@@ -113,10 +111,11 @@ public:
                                             "positionVariance",
                                             "autoRemoveOnFinish"};
         // The format first: an atlas under a ".plist" name is told apart by it.
-        if (!root_.isMember("format")) {
+        const Json::Value* format = json::member(root_, "format");
+        if (format == nullptr) {
             return fail("format", "missing");
         }
-        if (!root_["format"].isString() || root_["format"].asString() != kFormat) {
+        if (json::toString(*format) != kFormat) {
             return fail("format", "must be \"" + std::string(kFormat) + "\"");
         }
         for (const std::string& key : root_.getMemberNames()) {
@@ -125,31 +124,33 @@ public:
                 return fail(key, "unknown field");
             }
         }
-        if (root_.isMember("texture")) {
-            if (!root_["texture"].isString()) {
+        if (const Json::Value* texture = json::member(root_, "texture")) {
+            std::optional<std::string> name = json::toString(*texture);
+            if (!name) {
                 return fail("texture", "must be a string");
             }
-            config.texture = root_["texture"].asString();
+            config.texture = std::move(*name);
         }
-        if (root_.isMember("blend")) {
-            const Json::Value& blend = root_["blend"];
-            if (blend.isString() && blend.asString() == "normal") {
+        if (const Json::Value* value = json::member(root_, "blend")) {
+            const std::optional<std::string> blend = json::toString(*value);
+            if (blend == "normal") {
                 config.blend = ParticleBlend::Normal;
-            } else if (blend.isString() && blend.asString() == "additive") {
+            } else if (blend == "additive") {
                 config.blend = ParticleBlend::Additive;
             } else {
                 return fail("blend", "must be \"normal\" or \"additive\"");
             }
         }
-        if (!root_.isMember("totalParticles")) {
+        const Json::Value* total = json::member(root_, "totalParticles");
+        if (total == nullptr) {
             return fail("totalParticles", "missing");
         }
-        const Json::Value& total = root_["totalParticles"];
-        if (!total.isInt() || total.asInt() < 1 || total.asInt() > kMaxParticles) {
+        const std::optional<int> count = json::toInt(*total);
+        if (!count || *count < 1 || *count > kMaxParticles) {
             return fail("totalParticles",
                         "must be an integer between 1 and " + std::to_string(kMaxParticles));
         }
-        config.totalParticles = total.asInt();
+        config.totalParticles = *count;
         if (!number("life", config.life, 0.001, kLarge, true) ||
             !number("lifeVariance", config.lifeVariance, 0.0, kLarge)) {
             return false;
@@ -191,11 +192,12 @@ public:
         if (config.endSize < 0.0f && config.endSize != -1.0f) {
             return fail("endSize", "must be -1 (the start size) or at least 0");
         }
-        if (root_.isMember("autoRemoveOnFinish")) {
-            if (!root_["autoRemoveOnFinish"].isBool()) {
+        if (const Json::Value* value = json::member(root_, "autoRemoveOnFinish")) {
+            const std::optional<bool> flag = json::toBool(*value);
+            if (!flag) {
                 return fail("autoRemoveOnFinish", "must be true or false");
             }
-            config.autoRemoveOnFinish = root_["autoRemoveOnFinish"].asBool();
+            config.autoRemoveOnFinish = *flag;
         }
         return true;
     }
@@ -210,27 +212,16 @@ private:
 
 std::optional<ParticleConfig> parseParticleFile(const std::string& text,
                                                 const std::string& fileName, std::string& error) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    const std::unique_ptr<Json::CharReader> json(builder.newCharReader());
-    Json::Value root;
-    std::string jsonError;
-    if (!json->parse(text.data(), text.data() + text.size(), &root, &jsonError)) {
-        std::string line;
-        for (char c : jsonError) {
-            const char shown = (c == '\n' || c == '*') ? ' ' : c;
-            if (shown != ' ' || (!line.empty() && line.back() != ' ')) {
-                line.push_back(shown);
-            }
-        }
-        while (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-        error = "particle file \"" + fileName + "\" rejected: not JSON: " + line;
+    json::Fault fault;
+    const std::optional<Json::Value> root = json::parse(text, json::Limits{}, fault);
+    if (!root) {
+        error = "particle file \"" + fileName + "\" rejected: " +
+                (fault.kind == json::Fault::Kind::TooLarge ? fault.detail
+                                                           : "not JSON: " + fault.detail);
         return std::nullopt;
     }
     ParticleConfig config;
-    ConfigReader reader(root, fileName);
+    ConfigReader reader(*root, fileName);
     if (!reader.read(config)) {
         error = reader.error();
         return std::nullopt;

@@ -37,10 +37,22 @@ int FileSystemOps::unlink(const std::string& path) {
     return ::unlink(path.c_str());
 }
 
+int FileSystemOps::rmdir(const std::string& path) {
+    return ::rmdir(path.c_str());
+}
+
+int FileSystemOps::fstat(int fd, struct stat& info) {
+    return ::fstat(fd, &info);
+}
+
+int FileSystemOps::lstat(const std::string& path, struct stat& info) {
+    return ::lstat(path.c_str(), &info);
+}
+
 bool FileSystemOps::exists(const std::string& path) {
     // Anything but a clear "no such file" counts as occupied, so nothing is renamed over it.
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+    return lstat(path, info) == 0 || errno != ENOENT;
 }
 
 std::shared_ptr<FileSystemOps> systemFileSystemOps() {

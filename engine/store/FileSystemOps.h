@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -22,6 +23,11 @@ public:
     virtual int close(int fd);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int unlink(const std::string& path);
+    // Removes a folder only when it is empty, like its namesake.
+    virtual int rmdir(const std::string& path);
+    virtual int fstat(int fd, struct stat& info);
+    // Describes the path itself, not what a link there points to.
+    virtual int lstat(const std::string& path, struct stat& info);
     // True when anything (even a dangling link) occupies the path, or when that cannot be told.
     virtual bool exists(const std::string& path);
 };

@@ -1,7 +1,8 @@
 #include "engine/store/SettingsStore.h"
 
 #include <fcntl.h>
-#include <json/json.h>
+#include <json/writer.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,10 +10,10 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/store/JsonReader.h"
 
 namespace engine {
 namespace {
@@ -20,21 +21,15 @@ namespace {
 constexpr std::string_view kTag = "settings";
 constexpr int kFormatVersion = 1;
 constexpr int kMaxSetAsideAttempts = 1000;
+// An interrupted call is tried again, but a signal storm must not hold start-up for ever.
+constexpr int kMaxInterruptedRetries = 8;
+// Stand-ins for "<file>.tmp" when a folder that is not ours sits there.
+constexpr int kAlternateTemporaries = 8;
+// A settings file nests two levels; anything far deeper is not one.
+constexpr int kMaxNesting = 64;
 
 std::string errnoText(int error) {
     return std::strerror(error);
-}
-
-// Keys and parser messages come from the file; the log gets a short, printable copy.
-std::string printable(std::string_view text, std::size_t limit = 80) {
-    std::string out;
-    for (const char c : text.substr(0, limit)) {
-        out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
-    }
-    if (text.size() > limit) {
-        out += "...";
-    }
-    return out;
 }
 
 std::string folderOf(const std::string& path) {
@@ -45,22 +40,41 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
 // Reads at most limit + 1 bytes so that an oversized file is told apart from one of
 // exactly the limit. Returns errno on failure.
 int readAll(FileSystemOps& ops, int fd, std::size_t limit, std::string& out) {
     char buffer[64 * 1024];
+    int interrupted = 0;
     while (out.size() <= limit) {
         const std::size_t want = std::min(sizeof buffer, limit + 1 - out.size());
         const ssize_t got = ops.read(fd, buffer, want);
         if (got < 0) {
-            if (errno == EINTR) {
+            const int error = errno;
+            if (error == EINTR && ++interrupted <= kMaxInterruptedRetries) {
                 continue;
             }
-            return errno;
+            return error;
         }
         if (got == 0) {
             break;
         }
+        interrupted = 0;
         out.append(buffer, static_cast<std::size_t>(got));
     }
     return 0;
@@ -69,69 +83,54 @@ int readAll(FileSystemOps& ops, int fd, std::size_t limit, std::string& out) {
 struct Parsed {
     std::map<std::string, std::variant<int, std::string>, std::less<>> values;
     std::string error;  // empty when the text is a valid settings file
+    // The text may be fine: parsing it ran out of memory.
+    bool notTheFilesFault = false;
 };
 
-// Every value is checked for type before it is touched: jsoncpp asserts (throws) on
-// conversions that do not fit.
 Parsed parse(const std::string& text) {
     Parsed result;
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder.settings_["skipBom"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-        // jsoncpp's report spans lines; the log gets it on one.
-        std::string message;
-        for (const char c : errors) {
-            const bool space = c == '\n' || c == ' ' || c == '*';
-            if (!space) {
-                message += c;
-            } else if (!message.empty() && message.back() != ' ') {
-                message += ' ';
-            }
-        }
-        while (!message.empty() && message.back() == ' ') {
-            message.pop_back();
-        }
-        result.error = "is not valid JSON (" + printable(message, 200) + ")";
+    json::Fault fault;
+    const std::optional<Json::Value> root =
+        json::parse(text, {SettingsStore::kMaxFileBytes, kMaxNesting, false}, fault);
+    if (!root) {
+        result.error = "is " + fault.message();
+        result.notTheFilesFault = fault.kind == json::Fault::Kind::OutOfMemory;
         return result;
     }
-    if (!root.isObject()) {
+    if (!root->isObject()) {
         result.error = "does not hold a JSON object";
         return result;
     }
-    for (const auto& member : root.getMemberNames()) {
+    for (const auto& member : root->getMemberNames()) {
         if (member != "version" && member != "values") {
-            result.error = "has an unknown field \"" + printable(member) + "\"";
+            result.error = "has an unknown field \"" + json::printable(member) + "\"";
             return result;
         }
     }
-    const Json::Value& version = root["version"];
-    if (version.type() != Json::intValue && version.type() != Json::uintValue) {
-        result.error = "has no integer field \"version\"";
+    const Json::Value* version = json::member(*root, "version");
+    const std::optional<int> number =
+        version != nullptr ? json::toInt(*version, json::Integers::IntegerLiterals) : std::nullopt;
+    if (!number) {
+        result.error = "has no 32-bit integer field \"version\"";
         return result;
     }
-    if (!version.isInt() || version.asInt() != kFormatVersion) {
+    if (*number != kFormatVersion) {
         result.error = "has a \"version\" other than " + std::to_string(kFormatVersion);
         return result;
     }
-    const Json::Value& values = root["values"];
-    if (!values.isObject()) {
+    const Json::Value* values = json::member(*root, "values");
+    if (values == nullptr || !values->isObject()) {
         result.error = "has no object field \"values\"";
         return result;
     }
-    for (auto it = values.begin(); it != values.end(); ++it) {
+    for (auto it = values->begin(); it != values->end(); ++it) {
         const std::string key = it.name();
-        const Json::Value& value = *it;
-        const bool integral = value.type() == Json::intValue || value.type() == Json::uintValue;
-        if (integral && value.isInt()) {
-            result.values.emplace(key, value.asInt());
-        } else if (value.type() == Json::stringValue) {
-            result.values.emplace(key, value.asString());
+        if (const auto integer = json::toInt(*it, json::Integers::IntegerLiterals)) {
+            result.values.emplace(key, *integer);
+        } else if (auto string = json::toString(*it)) {
+            result.values.emplace(key, std::move(*string));
         } else {
-            result.error = "has a value under \"values\".\"" + printable(key) +
+            result.error = "has a value under \"values\".\"" + json::printable(key) +
                            "\" that is neither a 32-bit integer nor a string";
             result.values.clear();
             return result;
@@ -184,43 +183,28 @@ SettingsStore::SettingsStore(std::string path, std::shared_ptr<FileSystemOps> op
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::load() {
-    // A temporary left by a save that never finished is of no use: the file it would
-    // have replaced is still whole.
-    const std::string temporary = path_ + ".tmp";
-    if (ops_->exists(temporary)) {
-        ops_->unlink(temporary);
-    }
+    removeLeftoverTemporaries();
 
-    const int fd = ops_->open(path_, O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) {
-            return;
-        }
-        setAside("cannot be opened (" + errnoText(error) + ")");
-        return;
-    }
     std::string text;
-    const int readError = readAll(*ops_, fd, kMaxFileBytes, text);
-    ops_->close(fd);
-    if (readError != 0) {
-        setAside("cannot be read (" + errnoText(readError) + ")");
-        return;
+    std::string reason;
+    switch (readWhole(text, reason)) {
+        case ReadResult::Missing:
+            return;
+        case ReadResult::Unusable:
+            blockSaving(reason);
+            return;
+        case ReadResult::Read:
+            break;
     }
+    // We never write more than this, so a larger file is not one of ours.
     if (text.size() > kMaxFileBytes) {
         setAside("is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
         return;
     }
-
-    Parsed parsed;
-    try {
-        parsed = parse(text);
-    } catch (const std::exception& error) {
-        parsed.values.clear();
-        parsed.error = std::string("cannot be parsed (") + error.what() + ")";
-    } catch (...) {
-        parsed.values.clear();
-        parsed.error = "cannot be parsed";
+    Parsed parsed = parse(text);
+    if (parsed.notTheFilesFault) {
+        blockSaving("could not be parsed: out of memory");
+        return;
     }
     if (!parsed.error.empty()) {
         setAside(parsed.error);
@@ -229,11 +213,103 @@ void SettingsStore::load() {
     values_ = std::move(parsed.values);
 }
 
+SettingsStore::ReadResult SettingsStore::readWhole(std::string& text, std::string& reason) {
+    // Non-blocking, so that a pipe in the file's place cannot hold start-up; it is then
+    // refused below like anything else that is not a regular file.
+    int fd = -1;
+    int error = 0;
+    for (int attempt = 0; attempt <= kMaxInterruptedRetries; ++attempt) {
+        fd = ops_->open(path_, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+        error = errno;
+        if (fd >= 0 || error != EINTR) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        if (error == ENOENT) {
+            return ReadResult::Missing;
+        }
+        if (error == ENOTDIR) {
+            struct stat folder {};
+            const std::string folderPath = folderOf(path_);
+            reason = ops_->lstat(folderPath, folder) == 0 && !S_ISDIR(folder.st_mode)
+                         ? "cannot be opened: its folder " + folderPath + " is " +
+                               (S_ISREG(folder.st_mode) ? "a file" : kindOf(folder.st_mode)) +
+                               ", not a folder"
+                         : "cannot be opened: a part of its folder's path is a file, not a "
+                           "folder";
+        } else {
+            reason = "cannot be opened (" + errnoText(error) + ")";
+        }
+        return ReadResult::Unusable;
+    }
+    struct stat info {};
+    if (ops_->fstat(fd, info) != 0) {
+        error = errno;
+        ops_->close(fd);
+        reason = "cannot be examined (" + errnoText(error) + ")";
+        return ReadResult::Unusable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ops_->close(fd);
+        reason = "is " + kindOf(info.st_mode) + ", not a settings file";
+        return ReadResult::Unusable;
+    }
+    error = readAll(*ops_, fd, kMaxFileBytes, text);
+    ops_->close(fd);
+    if (error != 0) {
+        reason = "cannot be read (" + errnoText(error) + ")";
+        return ReadResult::Unusable;
+    }
+    return ReadResult::Read;
+}
+
+std::string SettingsStore::temporaryName(int alternate) const {
+    return alternate == 0 ? path_ + ".tmp" : path_ + ".tmp-" + std::to_string(alternate);
+}
+
+void SettingsStore::removeLeftoverTemporaries() {
+    // A temporary left by a save that never finished is of no use: the file it would have
+    // replaced is still whole. An empty folder under its name is debris too; a folder with
+    // something in it is not ours to empty, so the save goes round it.
+    for (int alternate = 0; alternate <= kAlternateTemporaries; ++alternate) {
+        const std::string name = temporaryName(alternate);
+        struct stat info {};
+        if (ops_->lstat(name, info) != 0) {
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            ops_->unlink(name);
+        } else if (ops_->rmdir(name) != 0 && alternate == 0) {
+            log(LogLevel::Warning, kTag,
+                name +
+                    " is a folder with something in it; it is left alone and saves go "
+                    "through another temporary name");
+        }
+    }
+}
+
+void SettingsStore::blockSaving(const std::string& reason) {
+    savingBlocked_ = true;
+    blockReason_ = reason;
+    log(LogLevel::Error, kTag,
+        "settings file " + path_ + " " + reason +
+            "; it is left as it is, the game starts from defaults, and progress will not be "
+            "saved this run");
+}
+
 void SettingsStore::setAside(const std::string& reason) {
     for (int n = 1; n <= kMaxSetAsideAttempts; ++n) {
         const std::string candidate = path_ + ".corrupt-" + std::to_string(n);
-        if (ops_->exists(candidate)) {
+        struct stat info {};
+        if (ops_->lstat(candidate, info) == 0) {
             continue;
+        }
+        if (errno != ENOENT) {
+            const int error = errno;
+            blockSaving(reason + " and cannot be moved aside: " + candidate +
+                        " cannot be checked (" + errnoText(error) + ")");
+            return;
         }
         const int renamed = ops_->rename(path_, candidate);
         const int error = errno;
@@ -244,17 +320,12 @@ void SettingsStore::setAside(const std::string& reason) {
                     ", starting from defaults");
             return;
         }
-        log(LogLevel::Error, kTag,
-            "settings file " + path_ + " " + reason + " and cannot be moved to " + candidate +
-                " (" + errnoText(error) + "); starting from defaults and never saving over it");
-        savingBlocked_ = true;
+        blockSaving(reason + " and cannot be moved to " + candidate + " (" + errnoText(error) +
+                    ")");
         return;
     }
-    log(LogLevel::Error, kTag,
-        "settings file " + path_ + " " + reason + " and " + std::to_string(kMaxSetAsideAttempts) +
-            " earlier copies are already kept aside; starting from defaults and never saving "
-            "over it");
-    savingBlocked_ = true;
+    blockSaving(reason + " and " + std::to_string(kMaxSetAsideAttempts) +
+                " earlier copies are already kept aside");
 }
 
 int SettingsStore::getInteger(const std::string& key, int defaultValue) const {
@@ -306,9 +377,13 @@ bool SettingsStore::flush() {
         return true;
     }
     if (savingBlocked_) {
-        log(LogLevel::Error, kTag,
-            "settings not saved: the unreadable file " + path_ +
-                " could not be moved aside and is left untouched");
+        // Said once: the game flushes often, and the reason was logged at start-up.
+        if (!refusalLogged_) {
+            refusalLogged_ = true;
+            log(LogLevel::Error, kTag,
+                "settings not saved: " + path_ + " " + blockReason_ +
+                    ", so it is left untouched and nothing is saved this run");
+        }
         return false;
     }
     if (!save()) {
@@ -316,6 +391,42 @@ bool SettingsStore::flush() {
     }
     dirty_ = false;
     return true;
+}
+
+int SettingsStore::openTemporary(std::string& temporary, int& error) {
+    // Not through a link, and never blocking on a pipe: only a regular file of our own
+    // may become the settings file.
+    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    for (int alternate = 0; alternate <= kAlternateTemporaries; ++alternate) {
+        const std::string name = temporaryName(alternate);
+        if (alternate == 0) {
+            temporary = name;
+        }
+        int fd = ops_->open(name, flags, 0600);
+        error = errno;
+        // An empty folder there is debris that rmdir alone can clear.
+        if (fd < 0 && error == EISDIR && ops_->rmdir(name) == 0) {
+            fd = ops_->open(name, flags, 0600);
+            error = errno;
+        }
+        if (fd >= 0) {
+            struct stat info {};
+            if (ops_->fstat(fd, info) == 0 && S_ISREG(info.st_mode)) {
+                temporary = name;
+                return fd;
+            }
+            ops_->close(fd);
+            error = EEXIST;
+            continue;
+        }
+        // Taken by a folder, a link or a pipe: try the next name. Anything else (no such
+        // folder, no space, no permission) would fail for every name alike.
+        if (error != EISDIR && error != ELOOP && error != ENXIO) {
+            temporary = name;
+            return -1;
+        }
+    }
+    return -1;
 }
 
 bool SettingsStore::save() {
@@ -330,7 +441,7 @@ bool SettingsStore::save() {
         return false;
     }
 
-    const std::string temporary = path_ + ".tmp";
+    std::string temporary;
     const auto fail = [&](const std::string& step, int error) {
         log(LogLevel::Error, kTag,
             "settings not saved to " + path_ + ": " + step + " failed (" + errnoText(error) +
@@ -338,10 +449,10 @@ bool SettingsStore::save() {
         return false;
     };
 
-    const int fd = ops_->open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int openError = 0;
+    const int fd = openTemporary(temporary, openError);
     if (fd < 0) {
-        const int error = errno;
-        return fail("creating " + temporary, error);
+        return fail("creating " + temporary, openError);
     }
     // Called with errno of the failed step still intact.
     const auto abandon = [&](const char* step, bool closeFirst) {

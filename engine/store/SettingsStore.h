@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/store/FileSystemOps.h"
@@ -15,9 +16,15 @@ namespace engine {
 // the other type, or reading a key never written, gives the caller's default.
 //
 // Saving never tears the file: the new content goes to "<file>.tmp" in the same folder,
-// reaches the disk, and is renamed over the old file. A file that cannot be read is
+// reaches the disk, and is renamed over the old file. Should "<file>.tmp" be a folder that
+// is not empty (and so not ours to remove), "<file>.tmp-1" ... "<file>.tmp-8" stand in.
+//
+// Only a file that was read whole and is not a settings file counts as corrupt: it is
 // moved aside to "<file>.corrupt-<n>" (never over an earlier one) and the store starts
-// empty; if it cannot be moved, the store refuses to save over it.
+// empty. Anything else that stops the file being read (it cannot be opened or read just
+// now, it is a folder or a pipe, its folder is a file) may pass, so the file is left
+// exactly as it is, the store starts empty, and it refuses to save over the file for the
+// whole run. So does a corrupt file that cannot be moved aside.
 //
 // Nothing here throws; every failure is logged once and answered with a default.
 class SettingsStore {
@@ -40,22 +47,30 @@ public:
     std::string getString(const std::string& key, const std::string& defaultValue) const;
     void setString(const std::string& key, const std::string& value);
 
-    // Saves when anything changed since the last save. False when the save failed: the
-    // file then holds what it held before, and the values stay in memory, still unsaved.
+    // Saves when anything changed since the last save. False when the save failed or is
+    // refused: the file then holds what it held before, and the values stay in memory,
+    // still unsaved.
     bool flush();
 
     // The file this store saves to; empty for a memory-only store.
     const std::string& path() const { return path_; }
     // Something changed that is not yet on disk.
     bool isDirty() const { return dirty_; }
-    // Where an unreadable file found at load was moved; empty when there was none.
+    // Where a corrupt file found at load was moved; empty when there was none.
     const std::string& setAsidePath() const { return setAsidePath_; }
 
 private:
     using Value = std::variant<int, std::string>;
 
+    enum class ReadResult { Missing, Read, Unusable };
+
     void load();
+    ReadResult readWhole(std::string& text, std::string& reason);
+    void removeLeftoverTemporaries();
     void setAside(const std::string& reason);
+    void blockSaving(const std::string& reason);
+    std::string temporaryName(int alternate) const;
+    int openTemporary(std::string& temporary, int& error);
     bool save();
     void set(const std::string& key, Value value);
 
@@ -63,8 +78,11 @@ private:
     std::shared_ptr<FileSystemOps> ops_;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
-    // An unreadable file is still in place; saving would destroy it.
+    // A file that could not be read is still in place; saving would destroy it.
     bool savingBlocked_ = false;
+    // What was wrong with it, for the refused save.
+    std::string blockReason_;
+    bool refusalLogged_ = false;
     std::string setAsidePath_;
 };
 

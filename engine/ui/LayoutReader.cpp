@@ -1,11 +1,9 @@
 #include "engine/ui/LayoutReader.h"
 
-#include <json/json.h>
+#include <json/value.h>
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "engine/draw/Sprite.h"
 #include "engine/draw/SpriteFrame.h"
 #include "engine/store/FileLookup.h"
+#include "engine/store/JsonReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LoadingBar.h"
@@ -27,7 +26,7 @@ namespace {
 
 constexpr std::string_view kTag = "ui";
 constexpr double kMaxMagnitude = 1.0e6;
-// Far above what kMaxLayoutDepth needs; stops pathological nesting in the parser itself.
+// Far above the nesting kMaxLayoutDepth needs (two levels a node); the parser stops there.
 constexpr int kParserStackLimit = 256;
 
 // ---- The checked description of a layout ------------------------------------------------
@@ -129,10 +128,6 @@ struct LayoutError {
     throw LayoutError{path.empty() ? what : path + ": " + what};
 }
 
-std::string join(const std::string& path, std::string_view field) {
-    return path.empty() ? std::string(field) : path + "." + std::string(field);
-}
-
 // Which fields each kind takes, beyond those every node takes.
 bool takesField(Kind kind, std::string_view field) {
     static const std::set<std::string_view> common = {
@@ -181,19 +176,17 @@ public:
         if (!root.isObject()) {
             fail("", "the top level must be an object (the root node)");
         }
-        const Json::Value& format = root["format"];
-        if (!format.isString() || format.asString() != kLayoutFormat) {
+        if (json::toString(root["format"]) != kLayoutFormat) {
             fail("format", "expected \"" + std::string(kLayoutFormat) + "\"");
         }
         LayoutSpec layout;
-        if (root.isMember("atlases")) {
-            const Json::Value& atlases = root["atlases"];
+        if (const Json::Value* list = json::member(root, "atlases")) {
+            const Json::Value& atlases = *list;
             if (!atlases.isArray()) {
                 fail("atlases", "expected an array of atlas file names");
             }
             for (Json::ArrayIndex i = 0; i < atlases.size(); ++i) {
-                layout.atlases.push_back(
-                    nonEmptyString(atlases[i], "atlases[" + std::to_string(i) + "]"));
+                layout.atlases.push_back(nonEmptyString(atlases[i], json::path("atlases", i)));
             }
         }
         layout.root = node(root, "", 0, true);
@@ -205,29 +198,13 @@ public:
 
 private:
     static void parse(std::string_view text, Json::Value& root) {
-        if (text.size() > kMaxLayoutBytes) {
-            fail("", "larger than " + std::to_string(kMaxLayoutBytes) + " bytes");
-        }
-        Json::CharReaderBuilder builder;
-        Json::CharReaderBuilder::strictMode(&builder.settings_);
-        builder.settings_["stackLimit"] = kParserStackLimit;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        bool parsed = false;
-        try {
-            parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-        } catch (const std::exception&) {
-            // The parser throws when nesting passes its stack limit.
-            errors = "nested more than " + std::to_string(kParserStackLimit) + " levels deep";
-        }
+        json::Fault fault;
+        std::optional<Json::Value> parsed =
+            json::parse(text, {kMaxLayoutBytes, kParserStackLimit, true}, fault);
         if (!parsed) {
-            std::string first = errors.substr(0, errors.find('\n', errors.find('\n') + 1));
-            std::replace(first.begin(), first.end(), '\n', ' ');
-            while (!first.empty() && first.back() == ' ') {
-                first.pop_back();
-            }
-            fail("", "not valid JSON: " + first);
+            fail("", fault.message());
         }
+        root = std::move(*parsed);
     }
 
     NodeSpec node(const Json::Value& value, const std::string& path, int depth, bool isRoot) {
@@ -239,19 +216,16 @@ private:
         }
         NodeSpec spec;
         spec.path = path;
-        spec.kind = kind(value["type"], join(path, "type"));
+        spec.kind = kind(value["type"], json::path(path, "type"));
         for (const std::string& field : value.getMemberNames()) {
             const bool rootOnly = field == "format" || field == "atlases";
             if ((rootOnly && !isRoot) || (!rootOnly && !takesField(spec.kind, field))) {
-                fail(join(path, field), "not a field of " + std::string(nameOf(spec.kind)) +
-                                            (rootOnly ? " nodes below the root" : ""));
+                fail(json::path(path, field), "not a field of " + std::string(nameOf(spec.kind)) +
+                                                  (rootOnly ? " nodes below the root" : ""));
             }
         }
-        auto field = [&](std::string_view name) -> const Json::Value* {
-            const std::string key(name);
-            return value.isMember(key) ? &value[key] : nullptr;
-        };
-        auto at = [&](std::string_view name) { return join(path, name); };
+        auto field = [&](std::string_view name) { return json::member(value, name); };
+        auto at = [&](std::string_view name) { return json::path(path, name); };
 
         if (auto* v = field("comment")) {
             string(*v, at("comment"));
@@ -338,10 +312,11 @@ private:
             spec.itemHeight = integer(*v, at("itemHeight"), 1, 4096);
         }
         if (auto* v = field("startChar")) {
-            if (!v->isString() || v->asString().size() != 1) {
+            const std::optional<std::string> startChar = json::toString(*v);
+            if (!startChar || startChar->size() != 1) {
                 fail(at("startChar"), "expected a string of one character");
             }
-            spec.startChar = v->asString();
+            spec.startChar = *startChar;
         }
         if (auto* v = field("percent")) {
             spec.percent = number(*v, at("percent"));
@@ -386,10 +361,10 @@ private:
                      "children nested deeper than " + std::to_string(kMaxLayoutDepth) + " levels");
             }
             for (Json::ArrayIndex i = 0; i < v->size(); ++i) {
-                const std::string childPath = childrenPath + "[" + std::to_string(i) + "]";
+                const std::string childPath = json::path(childrenPath, i);
                 NodeSpec child = node((*v)[i], childPath, depth + 1, false);
                 if (spec.kind == Kind::PageView && child.kind == Kind::Sprite) {
-                    fail(join(childPath, "type"), "a page of a PageView must be a widget");
+                    fail(json::path(childPath, "type"), "a page of a PageView must be a widget");
                 }
                 spec.children.push_back(std::move(child));
             }
@@ -411,72 +386,84 @@ private:
     }
 
     static std::string string(const Json::Value& value, const std::string& path) {
-        if (!value.isString()) {
+        std::optional<std::string> text = json::toString(value);
+        if (!text) {
             fail(path, "expected a string");
         }
-        return value.asString();
+        return std::move(*text);
     }
 
     static std::string nonEmptyString(const Json::Value& value, const std::string& path) {
-        if (!value.isString() || value.asString().empty()) {
+        std::optional<std::string> text = json::toString(value);
+        if (!text || text->empty()) {
             fail(path, "expected a non-empty string");
         }
-        return value.asString();
+        return std::move(*text);
     }
 
     static bool boolean(const Json::Value& value, const std::string& path) {
-        if (!value.isBool()) {
+        const std::optional<bool> flag = json::toBool(value);
+        if (!flag) {
             fail(path, "expected true or false");
         }
-        return value.asBool();
+        return *flag;
     }
 
-    static bool isNumber(const Json::Value& value) {
-        return value.isNumeric() && std::isfinite(value.asDouble()) &&
-               std::fabs(value.asDouble()) <= kMaxMagnitude;
+    static std::optional<float> toNumber(const Json::Value& value) {
+        const std::optional<double> number = json::toNumber(value);
+        if (!number || std::fabs(*number) > kMaxMagnitude) {
+            return std::nullopt;
+        }
+        return static_cast<float>(*number);
     }
 
     static float number(const Json::Value& value, const std::string& path) {
-        if (!isNumber(value)) {
+        const std::optional<float> number = toNumber(value);
+        if (!number) {
             fail(path, "expected a number from -1000000 to 1000000");
         }
-        return static_cast<float>(value.asDouble());
+        return *number;
     }
 
     static int integer(const Json::Value& value, const std::string& path, int low, int high) {
-        if (!value.isInt() || value.asInt() < low || value.asInt() > high) {
+        const std::optional<int> number = json::toInt(value);
+        if (!number || *number < low || *number > high) {
             fail(path,
                  "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
         }
-        return value.asInt();
+        return *number;
     }
 
     static Vec2 pair(const Json::Value& value, const std::string& path,
                      const std::string& alternative = "") {
-        if (!value.isArray() || value.size() != 2 || !isNumber(value[0]) || !isNumber(value[1])) {
+        const std::optional<float> x =
+            value.isArray() && value.size() == 2 ? toNumber(value[0]) : std::nullopt;
+        const std::optional<float> y = x ? toNumber(value[1]) : std::nullopt;
+        if (!y) {
             fail(path, "expected " + alternative + "an array of 2 numbers");
         }
-        return {static_cast<float>(value[0].asDouble()), static_cast<float>(value[1].asDouble())};
+        return {*x, *y};
     }
 
     static Color3B color(const Json::Value& value, const std::string& path) {
-        auto channel = [](const Json::Value& c) {
-            return c.isInt() && c.asInt() >= 0 && c.asInt() <= 255;
-        };
-        if (!value.isArray() || value.size() != 3 || !channel(value[0]) || !channel(value[1]) ||
-            !channel(value[2])) {
-            fail(path, "expected an array of 3 integers from 0 to 255");
+        std::uint8_t channels[3] = {};
+        const bool three = value.isArray() && value.size() == 3;
+        for (Json::ArrayIndex i = 0; i < 3; ++i) {
+            const std::optional<int> channel = three ? json::toInt(value[i]) : std::optional<int>();
+            if (!channel || *channel < 0 || *channel > 255) {
+                fail(path, "expected an array of 3 integers from 0 to 255");
+            }
+            channels[i] = static_cast<std::uint8_t>(*channel);
         }
-        return {static_cast<std::uint8_t>(value[0].asInt()),
-                static_cast<std::uint8_t>(value[1].asInt()),
-                static_cast<std::uint8_t>(value[2].asInt())};
+        return {channels[0], channels[1], channels[2]};
     }
 
     static float fontSize(const Json::Value& value, const std::string& path) {
-        if (!isNumber(value) || value.asDouble() <= 0.0 || value.asDouble() > 512.0) {
+        const std::optional<float> size = toNumber(value);
+        if (!size || *size <= 0.0f || *size > 512.0f) {
             fail(path, "expected a number above 0 and at most 512");
         }
-        return static_cast<float>(value.asDouble());
+        return *size;
     }
 
     static PictureSpec picture(const Json::Value& value, const std::string& path) {
@@ -487,7 +474,7 @@ private:
         }
         const bool frame = value.isMember("frame");
         const char* key = frame ? "frame" : "file";
-        return {nonEmptyString(value[key], join(path, key)),
+        return {nonEmptyString(value[key], json::path(path, key)),
                 frame ? TextureResType::Frame : TextureResType::File, path};
     }
 
@@ -497,7 +484,7 @@ private:
         }
         TitleSpec spec;
         for (const std::string& field : value.getMemberNames()) {
-            const std::string at = join(path, field);
+            const std::string at = json::path(path, field);
             if (field == "text") {
                 spec.text = string(value[field], at);
             } else if (field == "font") {

@@ -279,43 +279,12 @@ TEST_F(SettingsStoreTest, AsideFilesNeverOverwriteEarlierOnes) {
     EXPECT_EQ(readFile(file + ".corrupt-3"), "third");
 }
 
-TEST_F(SettingsStoreTest, FolderInPlaceOfTheFileIsMovedAside) {
-    std::filesystem::create_directories(file);
-    writeFile(file + "/inside", "kept");
-    SettingsStore store(file);
-    EXPECT_EQ(store.setAsidePath(), file + ".corrupt-1");
-    EXPECT_EQ(readFile(file + ".corrupt-1/inside"), "kept");
-    store.setInteger("a", 1);
-    EXPECT_TRUE(store.flush());
-    EXPECT_EQ(SettingsStore(file).getInteger("a", 0), 1);
-}
-
-// Opens or reads the settings file with the given error.
-struct UnreadableOps : engine::FileSystemOps {
+// A corrupt file that cannot be renamed aside. (Files that cannot be read at all are in
+// SettingsLoadFaultTest: they are not corrupt and stay where they are.)
+struct NoRenameOps : engine::FileSystemOps {
     std::string target;
-    bool failOpen = false;
-    bool failRename = false;
-    int openFd = -1;
-    int open(const std::string& path, int flags, mode_t mode) override {
-        if (path == target && failOpen) {
-            errno = EACCES;
-            return -1;
-        }
-        const int fd = FileSystemOps::open(path, flags, mode);
-        if (path == target) {
-            openFd = fd;
-        }
-        return fd;
-    }
-    ssize_t read(int fd, void* buffer, std::size_t size) override {
-        if (fd == openFd) {
-            errno = EIO;
-            return -1;
-        }
-        return FileSystemOps::read(fd, buffer, size);
-    }
     int rename(const std::string& from, const std::string& to) override {
-        if (failRename && from == target) {
+        if (from == target) {
             errno = EXDEV;
             return -1;
         }
@@ -323,32 +292,14 @@ struct UnreadableOps : engine::FileSystemOps {
     }
 };
 
-TEST_F(SettingsStoreTest, UnreadableFileIsKeptAside) {
-    const std::string good = "{\"version\":1,\"values\":{\"a\":1}}";
-    for (const bool failOpen : {true, false}) {
-        SCOPED_TRACE(failOpen ? "open fails" : "read fails");
-        std::filesystem::remove(file + ".corrupt-1");
-        writeFile(file, good);
-        logs.clear();
-        auto ops = std::make_shared<UnreadableOps>();
-        ops->target = file;
-        ops->failOpen = failOpen;
-        SettingsStore store(file, ops);
-        EXPECT_EQ(store.getInteger("a", 0), 0);
-        EXPECT_EQ(store.setAsidePath(), file + ".corrupt-1");
-        EXPECT_EQ(readFile(file + ".corrupt-1"), good);
-        EXPECT_EQ(logs.lines().size(), 1u);
-    }
-}
-
 TEST_F(SettingsStoreTest, UnreadableFileThatCannotBeMovedIsNeverOverwritten) {
     writeFile(file, "not settings");
-    auto ops = std::make_shared<UnreadableOps>();
+    auto ops = std::make_shared<NoRenameOps>();
     ops->target = file;
-    ops->failRename = true;
     SettingsStore store(file, ops);
     EXPECT_TRUE(store.setAsidePath().empty());
     EXPECT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.anyMentions("cannot be moved to " + file + ".corrupt-1"));
     store.setInteger("a", 1);
     EXPECT_EQ(store.getInteger("a", 0), 1) << "the game still runs on the in-memory values";
     EXPECT_FALSE(store.flush());
