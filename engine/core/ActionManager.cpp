@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Node.h"
+#include "engine/core/Prune.h"
 
 namespace engine {
 
@@ -27,52 +28,47 @@ void ActionManager::addAction(Action* action, Node* target) {
 void ActionManager::dropRemoved() {
     // Dropping releases targets that may die and stop their own actions, re-entering
     // this manager; take the dead entries out before letting them go.
-    std::vector<std::shared_ptr<Entry>> dead;
-    auto split = std::stable_partition(entries_.begin(), entries_.end(),
-                                       [](const auto& entry) { return !entry->removed; });
-    std::move(split, entries_.end(), std::back_inserter(dead));
-    entries_.erase(split, entries_.end());
+    const auto dead = takeOut(entries_, [](const auto& entry) { return entry->removed; });
+}
+
+template <class Match>
+void ActionManager::stopWhere(Match match, bool firstOnly) {
+    // stop() is anyone's code: it may start or stop actions, so the list can change under
+    // it. Pick the entries first, then stop them from a list of our own.
+    std::vector<std::shared_ptr<Entry>> doomed;
+    for (const auto& entry : entries_) {
+        if (!entry->removed && match(*entry)) {
+            entry->removed = true;
+            doomed.push_back(entry);
+            if (firstOnly) {
+                break;
+            }
+        }
+    }
+    for (const auto& entry : doomed) {
+        entry->action->stop();
+    }
+    dropRemoved();
 }
 
 void ActionManager::removeAction(Action* action) {
-    for (auto& entry : entries_) {
-        if (entry->action.get() == action && !entry->removed) {
-            entry->removed = true;
-            entry->action->stop();
-        }
-    }
-    dropRemoved();
+    stopWhere([action](const Entry& entry) { return entry.action.get() == action; }, false);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    for (auto& entry : entries_) {
-        if (!entry->removed && entry->target.get() == target && entry->action->getTag() == tag) {
-            entry->removed = true;
-            entry->action->stop();
-            break;
-        }
-    }
-    dropRemoved();
+    stopWhere(
+        [tag, target](const Entry& entry) {
+            return entry.target.get() == target && entry.action->getTag() == tag;
+        },
+        true);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    for (auto& entry : entries_) {
-        if (!entry->removed && entry->target.get() == target) {
-            entry->removed = true;
-            entry->action->stop();
-        }
-    }
-    dropRemoved();
+    stopWhere([target](const Entry& entry) { return entry.target.get() == target; }, false);
 }
 
 void ActionManager::removeAllActions() {
-    for (auto& entry : entries_) {
-        if (!entry->removed) {
-            entry->removed = true;
-            entry->action->stop();
-        }
-    }
-    dropRemoved();
+    stopWhere([](const Entry&) { return true; }, false);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {

@@ -36,6 +36,9 @@ private:
         bool removed = false;
     };
     void dropRemoved();
+    // Stops the running entries that match (only the first when asked), and drops them.
+    template <class Match>
+    void stopWhere(Match match, bool firstOnly);
     std::vector<std::shared_ptr<Entry>> entries_;
 };
 

@@ -18,8 +18,7 @@ Director::Director()
       actionManager_(std::make_unique<ActionManager>()),
       eventDispatcher_(std::make_unique<EventDispatcher>()) {}
 
-// At process exit this runs while the director is still the current one, so nodes that
-// die here can still reach it to drop their listeners.
+// Only a director replaced by resetDirector dies; it was torn down while still current.
 Director::~Director() {
     tearDown();
 }
@@ -27,10 +26,12 @@ Director::~Director() {
 void Director::tearDown() {
     setFrameTarget(nullptr);
     end();
+    // Exit hooks first, while everything still works; then whatever is left, including what
+    // the hooks started.
+    shutdownScenes();
     eventDispatcher_->removeAllListeners();
     actionManager_->removeAllActions();
     scheduler_->unscheduleAll();
-    shutdownScenes();
     drainAutoreleasePool();
 }
 
@@ -201,9 +202,22 @@ void Director::runAfterDraw(std::function<void()> task) {
 
 namespace {
 
+std::unique_ptr<Director>& instance();
+
+// Tears the director down at exit, where a static director would have been destroyed.
+struct ExitTeardown {
+    ExitTeardown() = default;
+    ExitTeardown(const ExitTeardown&) = delete;
+    ExitTeardown& operator=(const ExitTeardown&) = delete;
+    ~ExitTeardown() { instance()->tearDown(); }
+};
+
 std::unique_ptr<Director>& instance() {
-    static std::unique_ptr<Director> director = std::make_unique<Director>();
-    return director;
+    // Never destroyed: a node in static storage made before the director dies after this
+    // point at exit, and its destructor still reaches the director (torn down by then).
+    static auto* const director = new std::unique_ptr<Director>(std::make_unique<Director>());
+    static const ExitTeardown teardown;
+    return *director;
 }
 
 }  // namespace

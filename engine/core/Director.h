@@ -102,7 +102,8 @@ private:
     std::vector<std::function<void()>> afterDraw_;
 };
 
-// The process-wide director.
+// The process-wide director. It is torn down at exit but never destroyed, so destructors
+// that run later (of nodes in static storage) can still reach it.
 Director& director();
 // Throws away the director and everything it runs, and starts a fresh one (tests).
 void resetDirector();

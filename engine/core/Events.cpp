@@ -5,6 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/core/Prune.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -62,9 +63,12 @@ void EventDispatcher::dropRemoved() {
     if (dispatching_ > 0) {
         return;
     }
-    std::erase_if(touchListeners_, [](const auto& l) { return l->removed_; });
-    std::erase_if(keyListeners_, [](const auto& l) { return l->removed_; });
-    std::erase_if(claimers_, [](const auto& l) { return l->removed_; });
+    const auto isRemoved = [](const auto& l) { return l->removed_; };
+    // Let go of only when all three lists are whole: a handler may own the last reference
+    // to a node (a popup), whose destructor removes that node's listeners from here.
+    const auto touch = takeOut(touchListeners_, isRemoved);
+    const auto keys = takeOut(keyListeners_, isRemoved);
+    const auto claimers = takeOut(claimers_, isRemoved);
 }
 
 void EventDispatcher::removeListener(TouchListener* listener) {
@@ -177,7 +181,10 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
         return;
     }
     touch_.begin(id, location);
-    claimers_.clear();
+    {
+        // Out of the list before they are let go of, as in dropRemoved.
+        const auto stale = std::exchange(claimers_, {});
+    }
     ++dispatching_;
     const auto ordered = touchListenersInOrder();
     // Keep every listener alive through the round: a handler may remove any of them.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/core/Director.h"
 
@@ -26,7 +27,8 @@ Node::~Node() {
     // A node only dies once nothing runs on it any more, but its listeners do not keep it
     // alive, so they go with it.
     director().eventDispatcher().removeListenersForTarget(this);
-    for (Node* child : children_) {
+    // Out of the list first: a child's destructor runs anyone's code.
+    for (Node* child : std::exchange(children_, {})) {
         child->parent_ = nullptr;
         child->release();
     }
@@ -105,9 +107,13 @@ Node* Node::getChildByName(const std::string& name) const {
 void Node::detachChild(Node* child, bool cleanup) {
     // Keep the child alive through its exit hooks, even if they drop the last reference.
     const RefPtr<Node> keep(child);
-    if (running_) {
+    // A child may leave its parent from its own exit hooks; that second removal must not run
+    // the hooks again (they would ask again, without end), so it only takes the child out.
+    if (running_ && !child->leaving_) {
+        child->leaving_ = true;
         child->onExitTransitionDidStart();
         child->onExit();
+        child->leaving_ = false;
     }
     if (cleanup) {
         child->cleanup();
@@ -136,8 +142,13 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-    while (!children_.empty()) {
-        detachChild(children_.back(), cleanup);
+    // The children of the call, last first: exit hooks may add children, which stay (they
+    // came after the call), and a loop until empty would chase them without end.
+    const std::vector<RefPtr<Node>> children(children_.rbegin(), children_.rend());
+    for (const auto& child : children) {
+        if (child->parent_ == this) {
+            detachChild(child.get(), cleanup);
+        }
     }
 }
 
@@ -372,13 +383,21 @@ void Node::visit(Canvas& canvas, const DrawState& parentState) {
         inherited.color = Color3B::WHITE;
     }
     sortChildrenIfNeeded();
+    // A draw may change the tree (a toast closing itself): walk a copy that keeps each child
+    // alive through its own visit, and pass over those taken out meanwhile.
+    const std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    auto visitChild = [&](Node& child) {
+        if (child.parent_ == this) {
+            child.visit(canvas, inherited);
+        }
+    };
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
-        children_[i]->visit(canvas, inherited);
+    for (; i < children.size() && children[i]->localZOrder_ < 0; ++i) {
+        visitChild(*children[i]);
     }
     draw(canvas, state);
-    for (; i < children_.size(); ++i) {
-        children_[i]->visit(canvas, inherited);
+    for (; i < children.size(); ++i) {
+        visitChild(*children[i]);
     }
 }
 

@@ -172,6 +172,8 @@ private:
     int tag_ = kInvalidTag;
     std::string name_;
     bool running_ = false;
+    // Its exit hooks are running because its parent is taking it out.
+    bool leaving_ = false;
     // Entered and past the entry transition: children added now finish theirs at once.
     bool transitionFinished_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Node.h"
+#include "engine/core/Prune.h"
 
 namespace engine {
 
@@ -16,6 +17,14 @@ struct Scheduler::Entry {
     bool repeat = false;
     bool cancelled = false;
 };
+
+namespace {
+
+// Entries are let go of only once out of the lists: an entry owns its target and its task,
+// whose destructors (a node's, or one the task kept alive) may unschedule in turn.
+constexpr auto isCancelled = [](const auto& entry) { return entry->cancelled; };
+
+}  // namespace
 
 Scheduler::Scheduler() = default;
 
@@ -40,7 +49,7 @@ void Scheduler::unscheduleUpdate(Node* target) {
             entry->cancelled = true;
         }
     }
-    std::erase_if(updates_, [](const auto& entry) { return entry->cancelled; });
+    const auto dropped = takeOut(updates_, isCancelled);
 }
 
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> task,
@@ -61,7 +70,7 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
             entry->cancelled = true;
         }
     }
-    std::erase_if(tasks_, [](const auto& entry) { return entry->cancelled; });
+    const auto dropped = takeOut(tasks_, isCancelled);
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
@@ -71,7 +80,7 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 }
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
-    // Entries are only marked here: the lists may be mid-iteration in update().
+    // Marked as well as taken out: a snapshot in update() may still hold them.
     for (auto* list : {&updates_, &tasks_}) {
         for (auto& entry : *list) {
             if (entry->target.get() == target) {
@@ -79,14 +88,8 @@ void Scheduler::unscheduleAllForTarget(Node* target) {
             }
         }
     }
-    // Releasing the references may destroy the target, so take them out of the lists first.
-    std::vector<std::shared_ptr<Entry>> dropped;
-    for (auto* list : {&updates_, &tasks_}) {
-        auto split = std::stable_partition(list->begin(), list->end(),
-                                           [](const auto& entry) { return !entry->cancelled; });
-        std::move(split, list->end(), std::back_inserter(dropped));
-        list->erase(split, list->end());
-    }
+    const auto droppedUpdates = takeOut(updates_, isCancelled);
+    const auto droppedTasks = takeOut(tasks_, isCancelled);
 }
 
 void Scheduler::unscheduleAll() {
@@ -133,8 +136,8 @@ void Scheduler::update(float dt) {
         const RefPtr<Node> keepTarget = entry->target;
         entry->task(ran);
     }
-    std::erase_if(updates_, [](const auto& entry) { return entry->cancelled; });
-    std::erase_if(tasks_, [](const auto& entry) { return entry->cancelled; });
+    const auto doneUpdates = takeOut(updates_, isCancelled);
+    const auto doneTasks = takeOut(tasks_, isCancelled);
 }
 
 }  // namespace engine

@@ -5,18 +5,19 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Prune.h"
 
 namespace engine {
 
 template <class Match>
 void NotificationCenter::removeWhere(Match match) {
-    std::erase_if(observers_, [&](const std::shared_ptr<Observer>& observer) {
-        if (!match(*observer)) {
-            return false;
-        }
+    // Let go of once out of the list: a handler may keep a panel alive whose destructor stops
+    // observing, coming back here.
+    const auto removed = takeOut(
+        observers_, [&](const std::shared_ptr<Observer>& observer) { return match(*observer); });
+    for (const auto& observer : removed) {
         observer->removed = true;
-        return true;
-    });
+    }
 }
 
 void NotificationCenter::addObserver(const void* owner, const std::string& name,
