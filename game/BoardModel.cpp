@@ -1,5 +1,5 @@
 // Level files, the board model and the grid-point operations.
-#include <json/reader.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <array>
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <memory>
+#include <optional>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/store/FileLookup.h"
+#include "engine/store/JsonReader.h"
 #include "game/Game.h"
 #include "game/GameBoard.h"
 #include "game/LevelFiles.h"
@@ -56,68 +56,33 @@ std::string oneLine(std::string_view text) {
     return out;
 }
 
-// jsoncpp lists every error as "* Line L, Column C\n  message\n"; the first is enough.
-std::string firstParseError(const std::string& errors) {
-    std::string_view first(errors);
-    if (const auto next = first.find("\n*"); next != std::string_view::npos) {
-        first = first.substr(0, next);
-    }
-    if (first.starts_with("* ")) {
-        first.remove_prefix(2);
-    }
-    const auto lineEnd = first.find('\n');
-    if (lineEnd == std::string_view::npos) {
-        return oneLine(first);
-    }
-    return oneLine(first.substr(0, lineEnd)) + ": " + oneLine(first.substr(lineEnd + 1));
-}
-
-// Parses strictly: one object or array, no comments, no duplicate keys, no trailing text,
-// bounded size and nesting. jsoncpp throws past the nesting limit; that stays in here.
+// Strict, and bounded by the level files' own size and nesting limits.
 bool parseJson(std::string_view text, Json::Value& root, std::string& fault) {
-    if (text.size() > kMaxLevelFileBytes) {
-        fault = "larger than " + std::to_string(kMaxLevelFileBytes) + " bytes";
+    engine::json::Fault error;
+    std::optional<Json::Value> parsed =
+        engine::json::parse(text, {kMaxLevelFileBytes, kMaxLevelFileNesting, true}, error);
+    if (!parsed) {
+        fault = error.message();
         return false;
     }
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder["stackLimit"] = kMaxLevelFileNesting;
-    builder["skipBom"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-            fault = "not valid JSON (" + firstParseError(errors) + ")";
-            return false;
-        }
-    } catch (const std::exception& error) {
-        const std::string what = error.what();
-        fault = what.find("stackLimit") != std::string::npos
-                    ? "not valid JSON (nested deeper than " + std::to_string(kMaxLevelFileNesting) +
-                          " levels)"
-                    : "not valid JSON (" + oneLine(what) + ")";
-        return false;
-    }
+    root = std::move(*parsed);
     return true;
-}
-
-const Json::Value* member(const Json::Value& object, const char* key) {
-    return object.find(key, key + std::strlen(key));
 }
 
 // An optional integer member: a missing key reads as 0, any other type is a fault.
 bool readInt(const Json::Value& object, const char* key, const std::string& path, int& out,
              std::string& fault) {
     out = 0;
-    const Json::Value* value = member(object, key);
+    const Json::Value* value = engine::json::member(object, key);
     if (value == nullptr) {
         return true;
     }
-    if (!value->isInt()) {
+    const std::optional<int> number = engine::json::toInt(*value);
+    if (!number) {
         fault = path + " is not a 32-bit integer";
         return false;
     }
-    out = value->asInt();
+    out = *number;
     return true;
 }
 
@@ -125,7 +90,7 @@ std::string catalogueFault(const Json::Value& root) {
     if (!root.isObject()) {
         return "the top level is not an object";
     }
-    const Json::Value* levels = member(root, "leveldata");
+    const Json::Value* levels = engine::json::member(root, "leveldata");
     if (levels == nullptr) {
         return "no \"leveldata\"";
     }
@@ -137,7 +102,7 @@ std::string catalogueFault(const Json::Value& root) {
     }
     for (Json::ArrayIndex level = 0; level < levels->size(); ++level) {
         const Json::Value& stages = (*levels)[level];
-        const std::string path = "leveldata[" + std::to_string(level) + "]";
+        const std::string path = engine::json::path("leveldata", level);
         if (!stages.isArray()) {
             return path + " is not an array of layout names";
         }
@@ -146,7 +111,7 @@ std::string catalogueFault(const Json::Value& root) {
         }
         for (Json::ArrayIndex stage = 0; stage < stages.size(); ++stage) {
             const Json::Value& name = stages[stage];
-            const std::string stagePath = path + "[" + std::to_string(stage) + "]";
+            const std::string stagePath = engine::json::path(path, stage);
             if (!name.isString()) {
                 return stagePath + " is not a string";
             }
@@ -164,7 +129,7 @@ bool readLayout(const Json::Value& root, MapLayout& layout, std::string& fault) 
         fault = "the top level is not an object";
         return false;
     }
-    if (const Json::Value* size = member(root, "mapSize"); size != nullptr) {
+    if (const Json::Value* size = engine::json::member(root, "mapSize"); size != nullptr) {
         if (!size->isObject()) {
             fault = "\"mapSize\" is not an object";
             return false;
@@ -179,7 +144,7 @@ bool readLayout(const Json::Value& root, MapLayout& layout, std::string& fault) 
         !readInt(root, "yGravityLine", "yGravityLine", layout.yGravityLine, fault)) {
         return false;
     }
-    const Json::Value* rows = member(root, "mapdata");
+    const Json::Value* rows = engine::json::member(root, "mapdata");
     if (rows == nullptr) {
         return true;
     }
@@ -190,7 +155,7 @@ bool readLayout(const Json::Value& root, MapLayout& layout, std::string& fault) 
     layout.mapdata.reserve(rows->size());
     for (Json::ArrayIndex j = 0; j < rows->size(); ++j) {
         const Json::Value& row = (*rows)[j];
-        const std::string path = "mapdata[" + std::to_string(j) + "]";
+        const std::string path = engine::json::path("mapdata", j);
         if (!row.isArray()) {
             fault = path + " is not an array of codes";
             return false;
@@ -198,11 +163,12 @@ bool readLayout(const Json::Value& root, MapLayout& layout, std::string& fault) 
         std::vector<int>& codes = layout.mapdata.emplace_back();
         codes.reserve(row.size());
         for (Json::ArrayIndex k = 0; k < row.size(); ++k) {
-            if (!row[k].isInt()) {
-                fault = path + "[" + std::to_string(k) + "] is not a 32-bit integer";
+            const std::optional<int> code = engine::json::toInt(row[k]);
+            if (!code) {
+                fault = engine::json::path(path, k) + " is not a 32-bit integer";
                 return false;
             }
-            codes.push_back(row[k].asInt());
+            codes.push_back(*code);
         }
     }
     return true;
@@ -280,7 +246,8 @@ void GameManage::loadLevelData() {
 std::optional<MapLayout> loadMapLayout(const std::string& layoutName) {
     const std::string fileName = layoutName + ".json";
     if (!isPlainLayoutName(layoutName)) {
-        reject(fileName, "\"" + oneLine(layoutName) + "\" is not a plain layout name",
+        // A char, not "\"": GCC 12 at -O3 reads literal + string as an overlapping copy.
+        reject(fileName, '"' + oneLine(layoutName) + "\" is not a plain layout name",
                "the stage cannot be played");
         return std::nullopt;
     }

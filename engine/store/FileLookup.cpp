@@ -252,10 +252,10 @@ std::string FileLookup::writableFolder() const {
             // No home at all (a bare service account): the system's temporary folder, or
             // failing that the working folder, rather than nothing.
             std::error_code error;
-            base = std::filesystem::temp_directory_path(error).string();
-            if (base.empty()) {
-                base = ".";
-            }
+            // Chosen in one assignment: GCC 12 at -O3 reads a literal assigned over the
+            // moved-in string as an overlapping copy.
+            const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+            base = temporary.empty() ? std::string(".") : temporary.string();
             if (!homelessLogged_) {
                 homelessLogged_ = true;
                 log(LogLevel::Warning, kTag,

@@ -27,7 +27,8 @@ inline bool sameColour(engine::Color4B a, engine::Color4B b, int tolerance) {
 }
 
 inline std::string show(engine::Color4B c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+    // A char, not "(": GCC 12 at -O3 reads literal + string as an overlapping copy.
+    return '(' + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
            ", " + std::to_string(c.a) + ")";
 }
 
