@@ -96,6 +96,22 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
                 return fail("--screenshot needs a PNG file name");
             }
             options.screenshot = std::string(*v);
+        } else if (arg == "--level") {
+            auto v = value();
+            int level = 0;
+            if (!v || !parseInt(*v, level) || level < 1) {
+                return fail("--level needs a level number, 1 or more");
+            }
+            options.level = level;
+        } else if (arg == "--seed") {
+            auto v = value();
+            unsigned seed = 0;
+            const auto* end = v ? v->data() + v->size() : nullptr;
+            const auto read = v ? std::from_chars(v->data(), end, seed) : std::from_chars_result{};
+            if (!v || v->empty() || read.ec != std::errc() || read.ptr != end) {
+                return fail("--seed needs a whole number, 0 or more");
+            }
+            options.seed = seed;
         } else if (arg == "--renderer") {
             auto v = value();
             const auto choice = v ? rendererChoiceNamed(*v) : std::nullopt;
@@ -125,6 +141,9 @@ std::string usage(const std::string& program) {
            "  --screenshot FILE   save the last frame as a PNG file on exit\n"
            "  --renderer KIND     auto, software or gpu (default: $ORCHARD_RENDERER, else\n"
            "                      auto: the GPU unless OpenGL would be drawn on the CPU)\n"
+           "  --level N           play level N at once (level designers, bug reports)\n"
+           "  --seed N            deal with seed N, so the same arguments give the same game\n"
+           "                      (default: the clock)\n"
            "  --help              show this text\n\n"
            "Mouse or touch is the finger; Escape is back, Backspace and Return are the\n"
            "backspace and return keys. SIGTERM or SIGINT saves the player's progress and\n"

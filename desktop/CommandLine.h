@@ -28,6 +28,10 @@ struct Options {
     std::string screenshot;
     RendererChoice renderer = RendererChoice::Automatic;
     bool rendererGiven = false;  // else ORCHARD_RENDERER may choose
+    // A level played at once instead of the menu, and the seed of its deal (the clock's
+    // seconds when none is given).
+    std::optional<int> level;
+    std::optional<unsigned> seed;
     bool help = false;
 };
 

@@ -1,8 +1,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/GameApplication.h"
 #include "desktop/CommandLine.h"
-#include "desktop/DemoApplication.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/Shell.h"
 #include "desktop/standins/HostStandIn.h"
@@ -43,6 +43,6 @@ int main(int argc, char* argv[]) {
         platform::deliverHostCallbacks();
         purchases.deliverResults();
     });
-    desktop::DemoApplication app;
+    GameApplication app({options.level, options.seed});
     return shell.run(app);
 }

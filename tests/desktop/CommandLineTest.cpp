@@ -31,9 +31,18 @@ TEST(CommandLineTest, AutomationOptions) {
     EXPECT_EQ(o.dataDir, "save");
 }
 
+TEST(CommandLineTest, LevelAndSeedChooseTheFirstGame) {
+    const auto result = parse({"--level", "67", "--seed", "4294967295"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->level, 67);
+    EXPECT_EQ(result.options->seed, 4294967295u);
+}
+
 TEST(CommandLineTest, DefaultsWithoutOptions) {
     const auto result = parse({});
     ASSERT_TRUE(result.options);
+    EXPECT_FALSE(result.options->level);
+    EXPECT_FALSE(result.options->seed);
     EXPECT_FALSE(result.options->offscreen);
     EXPECT_EQ(result.options->frames, -1);
     EXPECT_FALSE(result.options->frameGiven);
@@ -56,6 +65,15 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
         {"--renderer"},
         {"--renderer", "vulkan"},
         {"--renderer", "Software"},
+        {"--level"},
+        {"--level", "0"},
+        {"--level", "-2"},
+        {"--level", "3x"},
+        {"--seed"},
+        {"--seed", ""},
+        {"--seed", "-1"},
+        {"--seed", "4294967296"},
+        {"--seed", "12ab"},
     };
     for (const auto& args : cases) {
         const auto result = parse(args);
@@ -87,7 +105,7 @@ TEST(CommandLineTest, RendererIsChosenByName) {
 TEST(CommandLineTest, UsageNamesEveryOption) {
     const std::string text = desktop::usage("orchard-tiles");
     for (const char* option : {"--screen", "--lang", "--data-dir", "--offscreen", "--frames",
-                               "--screenshot", "--renderer", "--help"}) {
+                               "--screenshot", "--renderer", "--level", "--seed", "--help"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }
