@@ -2,7 +2,9 @@
 // the combo, the tutorial, the props, the clock, and the end of a level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -235,6 +237,50 @@ TEST_F(PlaySceneTest, BombThatTakesATutorialTileEndsTheTutorial) {
     tapCell(4);
     tapCell(6);
     EXPECT_EQ(game->clearedPairs, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Also writes the picture of a shipped stage with a pair in flight when ORCHARD_SHOTS names
+// a folder, for looking at it.
+TEST_F(PlaySceneTest, PairInFlightIsDrawnOverEveryTileOfAShippedStage) {
+    engine::director().setFrameTarget(renderer.get());
+    engine::files().setSearchPaths({"data", "gameui", "sound", "effect", "game_en"});
+    GameManage::loadLevelData();
+    GameManage::gameLevel = 45;
+    srand(5);
+    addGame();
+    runBanner();
+    ASSERT_TRUE(game->isPlaying);
+    const GridPoint pair = game->checkLink();
+    ASSERT_GE(pair.x, 0.0f);
+    engine::Sprite* first = tile(static_cast<int>(pair.x));
+    engine::Sprite* second = tile(static_cast<int>(pair.y));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const engine::RefPtr<engine::Sprite> keepFirst(first);
+    const engine::RefPtr<engine::Sprite> keepSecond(second);
+    tapCell(static_cast<int>(pair.x));
+    tapCell(static_cast<int>(pair.y));
+    runSeconds(0.4);
+    int highestTile = 0;
+    for (const engine::Node* child : game->getChildren()) {
+        if (child->getTag() >= Game::kTileTagBase && child->getTag() < Game::kBannerTag) {
+            highestTile = std::max(highestTile, child->getLocalZOrder());
+        }
+    }
+    EXPECT_GT(first->getLocalZOrder(), highestTile);
+    EXPECT_GT(second->getLocalZOrder(), highestTile);
+    // The flying tile is drawn: its face, not the board or the sky, shows at its centre.
+    const engine::Image shown = frame();
+    const engine::Vec2 at = first->getPosition();
+    const engine::Color4B pixel = pixelAt(shown, at.x + 3.0f, at.y + 40.0f * first->getScale());
+    EXPECT_GT(pixel.r + pixel.g + pixel.b, 3 * 150) << "no light tile face where the tile flies";
+    if (const char* folder = std::getenv("ORCHARD_SHOTS")) {
+        EXPECT_TRUE(renderer->saveLastFrame(std::string(folder) + "/pair-in-flight.png"));
+    }
 }
 
 }  // namespace
