@@ -3,7 +3,8 @@
 
 Each sound is built from sox's synthesiser (tones, plucked strings, noise, fades,
 filters) and encoded to mono MP3 with lame at 64 kbps.
-The music loops are written note by note from the scores below.
+The music loops are written note by note from the scores below; each is cut to a whole
+number of bars with its reverb tail mixed back onto its start, so it repeats seamlessly.
 
 Needs Debian's sox and lame (scripts/packages.sh, ORCHARD_CONTENT_PACKAGES).
 Run from anywhere:  python3 tools/make_sounds.py [--out DIR] [--only NAME ...]
@@ -22,6 +23,8 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RATE = 44100
 EFFECT_KBPS = 64
 MUSIC_KBPS = 64
+# Seconds of room left after the last bar of a loop for the reverb to die away in.
+LOOP_TAIL = 2
 
 NOTE_INDEX = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 
@@ -79,6 +82,21 @@ class Synth:
         out = self.path(stem)
         self.sox(*files, out, *effects.split())
         return out
+
+    def loop(self, stem, wav, seconds):
+        """Cuts wav to exactly `seconds` and mixes what rings on past the cut onto the
+        start, so the end runs into the start as if the piece had played on."""
+        frames = round(seconds * RATE)
+        body = self.path(stem + "-body")
+        self.sox(wav, body, "trim", "0", f"{frames}s")
+        tail = self.path(stem + "-tail")
+        self.sox(wav, tail, "trim", f"{frames}s")
+        tail_frames = int(subprocess.run(["soxi", "-s", tail], check=True, capture_output=True,
+                                         text=True).stdout)
+        if tail_frames >= frames:
+            sys.exit(f"make_sounds: {stem} rings on longer than the loop itself")
+        # Both at full volume: sox -m would otherwise halve each.
+        return self.mix(stem, [(body, 1.0), (tail, 1.0)])
 
 
 def encode(wav, mp3, kbps):
@@ -335,8 +353,8 @@ def menu_music(s):
     for voice in range(3):
         parts.append((render_voice(s, f"menu-pad{voice}", "pad", chord_bars(chords, voice),
                                    beat), 0.18))
-    return s.mix("menu", parts,
-                 "lowpass 6000 reverb 30 50 60 trim 0 " + fmt(len(chords) * 4 * beat))
+    played = s.mix("menu-played", parts, f"pad 0 {LOOP_TAIL} lowpass 6000 reverb 30 50 60")
+    return s.loop("menu", played, len(chords) * 4 * beat)
 
 
 def play_music(s):
@@ -376,8 +394,8 @@ def play_music(s):
     for voice in range(3):
         parts.append((render_voice(s, f"play-pad{voice}", "pad", chord_bars(chords, voice),
                                    beat), 0.12))
-    return s.mix("play", parts,
-                 "lowpass 7000 reverb 20 50 50 trim 0 " + fmt(len(chords) * 4 * beat))
+    played = s.mix("play-played", parts, f"pad 0 {LOOP_TAIL} lowpass 7000 reverb 20 50 50")
+    return s.loop("play", played, len(chords) * 4 * beat)
 
 
 MUSIC = {
@@ -386,9 +404,8 @@ MUSIC = {
 }
 
 
-def build(name, wav, synth, out_dir, kbps, peak_db, fade):
+def build(name, wav, synth, out_dir, kbps, peak_db, fade=""):
     final = synth.path("final-" + name)
-    # Every sound ends on silence, so no click is heard when it stops.
     synth.sox(wav, final, "gain", "-n", fmt(peak_db), *fade.split())
     encode(final, os.path.join(out_dir, name), kbps)
 
@@ -411,10 +428,14 @@ def main():
         synth = Synth(work)
         for name, (maker, peak, _) in EFFECTS.items():
             if name in wanted:
+                # An effect ends on silence, so no click is heard when it stops.
                 build(name, maker(synth), synth, args.out, EFFECT_KBPS, peak, "fade 0 -0 0.02")
         for name, (maker, peak, _) in MUSIC.items():
             if name in wanted:
-                build(name, maker(synth), synth, args.out, MUSIC_KBPS, peak, "fade 0.01 -0 0.05")
+                # No fade: a loop's last sample runs straight into its first. lame writes
+                # its delay and padding into the file, and the decoder trims them, so the
+                # track decodes to exactly the loop's length.
+                build(name, maker(synth), synth, args.out, MUSIC_KBPS, peak)
     for name in sorted(wanted):
         print(f"{os.path.getsize(os.path.join(args.out, name)):7d}  {name}")
 
