@@ -11,8 +11,8 @@
 #include "engine/store/FileLookup.h"
 #include "game/Game.h"
 #include "platform/GlobalPlatform.h"
+#include "platform/HostEntryPoints.h"
 #include "platform/PurchaseService.h"
-#include "screens/GamePause.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
 
@@ -23,6 +23,8 @@ constexpr engine::Size kDesignSize{720.0f, 1280.0f};
 }  // namespace
 
 GameApplication::~GameApplication() {
+    platform::setVideoEventHandler({});
+    platform::setQuitHandler({});
     engine::armatureData().clear();
 }
 
@@ -32,6 +34,9 @@ void GameApplication::initSurfaceAttributes() {
 
 bool GameApplication::applicationDidFinishLaunching() {
     srand(choice_.seed ? *choice_.seed : static_cast<unsigned>(std::time(nullptr)));
+    // Before anything can ask the host for a video: the host may answer at once.
+    platform::setVideoEventHandler(&GameManage::onVideoEvent);
+    platform::setQuitHandler([] { engine::director().end(); });
     platform::purchaseService().initialise();
     engine::director().screen().setDesignResolution(
         kDesignSize, GlobalPlatform::isIphoneX() ? engine::ResolutionPolicy::FixedWidth
@@ -74,19 +79,16 @@ void GameApplication::setResourceSearchPath() {
 
 void GameApplication::applicationDidEnterBackground() {
     if (gEnv.currentGame != nullptr && GameManage::GameState && gEnv.currentGame->isBoardLive()) {
-        GameManage::GameState = false;
-        if (engine::Scene* running = engine::director().getRunningScene()) {
-            if (GamePause* pause = GamePause::create()) {
-                running->addChild(pause);
-            }
-        }
+        gEnv.currentGame->openPausePanel();
     }
+    gEnv.inBackground = true;
     engine::director().stopAnimation();
     engine::audio().pauseMusic();
     engine::audio().pauseAllEffects();
 }
 
 void GameApplication::applicationWillEnterForeground() {
+    gEnv.inBackground = false;
     if (!GameManage::isShowingAds) {
         engine::director().startAnimation();
     }

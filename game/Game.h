@@ -96,6 +96,7 @@ public:
     void showStage();
     void refreshProps() override;
     bool isBoardLive() const override { return isPlaying; }
+    void openPausePanel() override;
     void enterPause(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void enterBuy(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 

@@ -244,6 +244,10 @@ void Game::enterPause(engine::Ref*, engine::ui::Widget::TouchEventType type) {
         return;
     }
     GameManage::playSoundEffect(kClickSound);
+    openPausePanel();
+}
+
+void Game::openPausePanel() {
     GameManage::GameState = false;
     addPanel(GamePause::create());
 }

@@ -9,6 +9,8 @@ public:
     virtual void refreshProps() = 0;
     // The board takes touches and the stage clock runs.
     virtual bool isBoardLive() const = 0;
+    // Pauses the level behind a pause panel on the play scene's own scene.
+    virtual void openPausePanel() = 0;
 
 protected:
     ~PlaySceneLink() = default;
@@ -18,6 +20,8 @@ protected:
 struct GameEnvironment {
     // The live play scene, or nullptr; the scene clears it when it is destroyed.
     PlaySceneLink* currentGame = nullptr;
+    // The app is in the background: nothing may restart the frame loop.
+    bool inBackground = false;
 };
 
 extern GameEnvironment gEnv;

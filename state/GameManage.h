@@ -64,6 +64,19 @@ public:
     static void saveHighScore(std::int32_t level, std::int32_t score);
     static std::int32_t getHighScore();
 
+    // --- Daily date stamps ---
+
+    // Whether a new day has begun on the calendar (state::calendar()) since the stamp:
+    // the daily gift, the rate prompt's last answer, the promotion's last answer. A stamp
+    // never written is always due.
+    static bool checkSignInTime();
+    static bool checkChoujiangTime();
+    static bool checkJumpAdsTime();
+    // Stamp today; the daily gift also counts the gifts taken, 1 to 7 and back to 0.
+    static void writeSignInTime();
+    static void writeChoujiangTime();
+    static void writeJumpAdsTime();
+
     // --- Level catalogue ---
 
     // Loads the star records and the catalogue of gameMode into levelJson.
@@ -73,6 +86,20 @@ public:
 
     // Credits a gold pack (1 to 4) on success and tells the screens.
     static void PayCallBack(std::int32_t pack, bool success);
+
+    // --- Reward videos ---
+
+    // What the host reports of its videos, by code: 0 and 1 ended (0 only while one was
+    // showing), 3 loaded, 4 showing, 5 reward earned; anything else is ignored.
+    static void onVideoEvent(std::int32_t code);
+    // Credits one video reward: 20 gold during play, 80 elsewhere.
+    static void updateRewardInfo();
+    static void VideoAdLoaded();
+    // A video the host never reports ended would keep the frame loop stopped for good once
+    // the app has been away and back; after this long in the foreground the game takes the
+    // video as ended. Called with the time passed on every pass of the shell's loop.
+    static constexpr double kVideoGiveUpSeconds = 90.0;
+    static void watchVideo(double seconds);
 
     // Puts every static back to its initial value and drops the instance, detaching its
     // purchase listener, so that a test starts as a fresh process would. Never called by
