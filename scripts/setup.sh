@@ -29,13 +29,18 @@ orchard_ensure_packages() {
   fi
 }
 
-# Configures (once) and builds one build folder. Extra arguments go to cmake.
+# Configures and builds one build folder. Extra arguments go to cmake; configuring every
+# time (well under a second once done) lets an option given here reach an older folder.
 orchard_build() {
+  local dir=$1; shift
+  orchard_configure "$dir" "$@" || return 1
+  cmake --build "$dir" || return 1
+}
+
+# The configure half alone, for a folder whose build is checked step by step.
+orchard_configure() {
   local dir=$1; shift
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" || return 1
-  fi
-  cmake --build "$dir" || return 1
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return 1
 }

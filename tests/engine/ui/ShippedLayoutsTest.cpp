@@ -427,7 +427,7 @@ engine::Rect screenBox(const engine::Node* node) {
 }
 
 std::string show(const engine::Rect& r) {
-    return "[" + std::to_string(r.minX()) + ", " + std::to_string(r.minY()) + " .. " +
+    return '[' + std::to_string(r.minX()) + ", " + std::to_string(r.minY()) + " .. " +
            std::to_string(r.maxX()) + ", " + std::to_string(r.maxY()) + "]";
 }
 
