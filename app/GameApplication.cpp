@@ -10,6 +10,7 @@
 #include "engine/media/AudioEngine.h"
 #include "engine/store/FileLookup.h"
 #include "game/Game.h"
+#include "screens/MainMenuLayer.h"
 #include "platform/GlobalPlatform.h"
 #include "platform/HostEntryPoints.h"
 #include "platform/PurchaseService.h"
@@ -59,10 +60,7 @@ bool GameApplication::applicationDidFinishLaunching() {
         first = Game::scene();
     }
     if (first == nullptr) {
-        // The main menu comes with the screens; until then the first level stands in.
-        GameManage::loadLevelData();
-        GameManage::gameLevel = 1;
-        first = Game::scene();
+        first = MainMenuLayer::scene();
     }
     if (first == nullptr) {
         return false;

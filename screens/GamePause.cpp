@@ -1,28 +1,167 @@
 #include "screens/GamePause.h"
 
+#include <string>
+
+#include "engine/core/Actions.h"
+#include "engine/media/AudioEngine.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/Button.h"
 #include "game/Game.h"
+#include "screens/ChooseLayer.h"
+#include "screens/GameDesc.h"
+#include "screens/PanelLayout.h"
 #include "screens/SceneChange.h"
 #include "state/GameManage.h"
+#include "state/SettingsKeys.h"
+
+namespace {
+
+constexpr float kEffectsVolumeOn = 0.5f;
+
+struct SwitchPictures {
+    const char* normal;
+    const char* pressed;
+};
+constexpr SwitchPictures kMusicOn{"JS_yyN.png", "JS_yyC.png"};
+constexpr SwitchPictures kMusicOff{"JS_yynoN.png", "JS_yynoC.png"};
+constexpr SwitchPictures kSoundOn{"JS_yxN.png", "JS_yxC.png"};
+constexpr SwitchPictures kSoundOff{"JS_yxnoN.png", "JS_yxnoC.png"};
+
+void showSwitch(engine::ui::Button* button, bool on, SwitchPictures onLook,
+                SwitchPictures offLook) {
+    if (button == nullptr) {
+        return;
+    }
+    const SwitchPictures& look = on ? onLook : offLook;
+    button->loadTextures(look.normal, look.pressed, "");
+}
+
+void storeSwitch(const char* key, bool on) {
+    engine::settings().setInteger(key, on ? settings_keys::kSwitchOn : 0);
+    engine::settings().flush();
+}
+
+}  // namespace
 
 GamePause* GamePause::create() {
     return engine::createDefault<GamePause>();
 }
 
 bool GamePause::init() {
-    if (!initVeil(180)) {
+    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
         return false;
     }
-    build(inLanguage("Paused", "暂停"), {},
-          {{inLanguage("Continue", "继续"), [this] { continueGame(); }},
-           {inLanguage("Restart level", "重新开始"), [this] { enterBtnRePlayGame(); }}});
+    engine::ui::Widget* layout = screens::addCentredLayout(*this, kLayoutFile);
+    if (layout == nullptr) {
+        // Without its buttons the panel would hold the level for ever: any tap resumes.
+        screens::swallowTouchesBelow(*this, [this] { continueGame(); });
+        return true;
+    }
+    if (engine::ui::Widget* body = screens::findLayoutWidget(layout, kLayoutFile, "_bg")) {
+        body->setScale(0.0f);
+        body->runAction(screens::makePopIn());
+    }
+    screens::findLayoutWidget(layout, kLayoutFile, "_title");
+    screens::findLayoutWidget(layout, kLayoutFile, "_descr");
+    bind(layout, "_play", &GamePause::continueGame);
+    bind(layout, "_close", &GamePause::continueGame);
+    bind(layout, "_menu", &GamePause::enterBtnMenu);
+    bind(layout, "_refresh", &GamePause::enterBtnRePlayGame);
+    bind(layout, "_share", &GamePause::enterBtnShare);
+    bind(layout, "_music", &GamePause::onBtnMusic);
+    bind(layout, "_sound", &GamePause::onBtnSound);
+    showSwitch(engine::ui::findChildByName<engine::ui::Button>(layout, "_music"),
+               GameManage::MusicOn, kMusicOn, kMusicOff);
+    showSwitch(engine::ui::findChildByName<engine::ui::Button>(layout, "_sound"),
+               GameManage::SoundOn, kSoundOn, kSoundOff);
+    screens::swallowTouchesBelow(*this);
     return true;
 }
 
-void GamePause::continueGame() {
+void GamePause::bind(const engine::ui::Widget* layout, const char* name,
+                     void (GamePause::*handler)(engine::Ref*, TouchEventType)) {
+    if (auto* button = screens::findLayoutWidget<engine::ui::Button>(layout, kLayoutFile, name)) {
+        button->addTouchEventListener([this, handler](engine::Ref* sender, TouchEventType type) {
+            (this->*handler)(sender, type);
+        });
+    }
+}
+
+void GamePause::continueGame(engine::Ref*, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    GameManage::playSoundEffect(screens::kClickSound);
     GameManage::GameState = true;
+    // Its parent may hold the last reference; the handler still runs to its end.
+    const engine::RefPtr<GamePause> keep(this);
     removeFromParent();
 }
 
-void GamePause::enterBtnRePlayGame() {
+void GamePause::enterBtnRePlayGame(engine::Ref*, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    GameManage::playSoundEffect(screens::kClickSound);
     screens::replaceSceneFrom(this, Game::scene());
+}
+
+void GamePause::enterBtnMenu(engine::Ref*, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    GameManage::playSoundEffect(screens::kClickSound);
+    screens::replaceSceneFrom(this, ChooseLayer::scene());
+}
+
+void GamePause::enterBtnShare(engine::Ref*, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    GameManage::playSoundEffect(screens::kClickSound);
+    if (engine::Node* parent = getParent()) {
+        if (GameDesc* help = GameDesc::create()) {
+            parent->addChild(help);
+        }
+    }
+}
+
+void GamePause::onBtnMusic(engine::Ref* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    GameManage::playSoundEffect(screens::kClickSound);
+    auto* button = dynamic_cast<engine::ui::Button*>(sender);
+    if (button == nullptr) {
+        return;
+    }
+    if (GameManage::MusicOn) {
+        engine::audio().pauseMusic();
+    } else {
+        engine::audio().resumeMusic();
+    }
+    GameManage::MusicOn = !GameManage::MusicOn;
+    storeSwitch(settings_keys::kSoundMusic, GameManage::MusicOn);
+    showSwitch(button, GameManage::MusicOn, kMusicOn, kMusicOff);
+}
+
+void GamePause::onBtnSound(engine::Ref* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    GameManage::playSoundEffect(screens::kClickSound);
+    auto* button = dynamic_cast<engine::ui::Button*>(sender);
+    if (button == nullptr) {
+        return;
+    }
+    GameManage::SoundOn = !GameManage::SoundOn;
+    engine::audio().setEffectsVolume(GameManage::SoundOn ? kEffectsVolumeOn : 0.0f);
+    storeSwitch(settings_keys::kSoundEffect, GameManage::SoundOn);
+    showSwitch(button, GameManage::SoundOn, kSoundOn, kSoundOff);
+}
+
+void GamePause::onExitTransitionDidStart() {
+    // The pop-in of a panel whose scene is leaving has nothing left to show.
+    cleanup();
+    engine::LayerColor::onExitTransitionDidStart();
 }

@@ -1,13 +1,40 @@
 #pragma once
 
-#include "screens/PlaceholderPanel.h"
+#include <cstdint>
 
-// The pause panel over the play scene: resume or restart the level. The opener has set
-// GameManage::GameState to false; resuming sets it true again.
-class GamePause : public screens::PlaceholderPanel {
+#include "engine/core/Scene.h"
+#include "engine/ui/Widget.h"
+
+// The pause panel over the play scene: resume, restart, leave to the level chooser, help,
+// and the music and sound switches. The opener has set GameManage::GameState to false;
+// only resuming sets it true again, so the level's clock stands still meanwhile.
+class GamePause : public engine::LayerColor {
 public:
+    using TouchEventType = engine::ui::Widget::TouchEventType;
+
+    static constexpr const char* kLayoutFile = "lianliankan_pause.csb";
+    static constexpr std::uint8_t kVeilAlpha = 180;
+
     static GamePause* create();
     bool init() override;
-    void continueGame();
-    void enterBtnRePlayGame();
+
+    // Button handlers: each acts on the end of a touch only. Called without arguments they
+    // act as a tap would.
+    void continueGame(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
+    void enterBtnRePlayGame(engine::Ref* sender = nullptr,
+                            TouchEventType type = TouchEventType::Ended);
+    void enterBtnMenu(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
+    void enterBtnShare(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
+    // The switches need their button as the sender: its pictures show the new state.
+    void onBtnMusic(engine::Ref* sender, TouchEventType type);
+    void onBtnSound(engine::Ref* sender, TouchEventType type);
+
+    void onExitTransitionDidStart() override;
+
+    // Public so that creation helpers can build it; use create().
+    GamePause() = default;
+
+private:
+    void bind(const engine::ui::Widget* layout, const char* name,
+              void (GamePause::*handler)(engine::Ref*, TouchEventType));
 };
