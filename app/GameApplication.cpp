@@ -10,10 +10,10 @@
 #include "engine/media/AudioEngine.h"
 #include "engine/store/FileLookup.h"
 #include "game/Game.h"
-#include "screens/MainMenuLayer.h"
 #include "platform/GlobalPlatform.h"
 #include "platform/HostEntryPoints.h"
 #include "platform/PurchaseService.h"
+#include "screens/MainMenuLayer.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
 
