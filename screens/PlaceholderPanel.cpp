@@ -19,6 +19,8 @@ constexpr float kChoicePitch = 110.0f;
 constexpr float kChoiceHalfWidth = 260.0f;
 constexpr float kChoiceHalfHeight = 45.0f;
 constexpr char kClickSound[] = "fk_button_tongyong.mp3";
+constexpr float kCardHalfWidth = 310.0f;
+constexpr float kCardMargin = 40.0f;
 
 }  // namespace
 
@@ -75,6 +77,17 @@ void PlaceholderPanel::build(const std::string& title, const std::vector<std::st
         positions_.emplace_back(size.width / 2, y);
         y -= kChoicePitch;
     }
+    // An opaque card under the contents, so that a panel over another reads on its own.
+    const float top = size.height * 0.72f + kCardMargin + kTitleSize / 2;
+    const float bottom = y + kChoicePitch - kChoiceHalfHeight - kCardMargin;
+    const float left = size.width / 2 - kCardHalfWidth;
+    auto* rim =
+        engine::LayerColor::create({232, 214, 170, 255}, 2 * kCardHalfWidth + 8, top - bottom + 8);
+    rim->setPosition(left - 4, bottom - 4);
+    addChild(rim, -2);
+    auto* card = engine::LayerColor::create({44, 56, 70, 255}, 2 * kCardHalfWidth, top - bottom);
+    card->setPosition(left, bottom);
+    addChild(card, -1);
     listener_ = engine::TouchListener::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [](engine::Touch*) { return true; };
