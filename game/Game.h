@@ -134,9 +134,6 @@ public:
     void showWin();
     void exitGame(float elapsed);
     void gameOver();
-    // The scene this layer belongs to; panels the play scene opens go there, whatever scene
-    // runs at that moment.
-    engine::Scene* ownScene() const;
     // A won level is waiting for its star rating.
     bool isWinPending() const { return winPending_; }
 

@@ -11,6 +11,7 @@
 #include "platform/GlobalPlatform.h"
 #include "screens/GameBuy.h"
 #include "screens/GamePause.h"
+#include "screens/SceneChange.h"
 #include "state/GameManage.h"
 
 namespace {
@@ -261,22 +262,8 @@ void Game::enterBuy(engine::Ref*, engine::ui::Widget::TouchEventType type) {
     addPanel(GameBuy::create());
 }
 
-engine::Scene* Game::ownScene() const {
-    for (engine::Node* node = getParent(); node != nullptr; node = node->getParent()) {
-        if (auto* scene = dynamic_cast<engine::Scene*>(node)) {
-            return scene;
-        }
-    }
-    return nullptr;
-}
-
 void Game::addPanel(engine::Node* panel) {
-    if (panel == nullptr) {
-        return;
-    }
-    if (engine::Scene* scene = ownScene()) {
-        scene->addChild(panel);
-    }
+    screens::openOnOwnScene(this, panel);
 }
 
 void Game::onExitTransitionDidStart() {

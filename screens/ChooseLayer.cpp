@@ -371,22 +371,8 @@ void ChooseLayer::onEnterTransitionDidFinish() {
     }
 }
 
-engine::Scene* ChooseLayer::ownScene() const {
-    for (engine::Node* node = getParent(); node != nullptr; node = node->getParent()) {
-        if (auto* scene = dynamic_cast<engine::Scene*>(node)) {
-            return scene;
-        }
-    }
-    return nullptr;
-}
-
 void ChooseLayer::addPanel(engine::Node* panel) {
-    if (panel == nullptr) {
-        return;
-    }
-    if (engine::Scene* scene = ownScene()) {
-        scene->addChild(panel);
-    }
+    screens::openOnOwnScene(this, panel);
 }
 
 void ChooseLayer::onExitTransitionDidStart() {

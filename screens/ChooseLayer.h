@@ -36,8 +36,6 @@ public:
     void onExitTransitionDidStart() override;
     void onExit() override;
 
-    // The scene this chooser belongs to; its panels go there, whatever scene runs then.
-    engine::Scene* ownScene() const;
     // The catalogue's level count.
     static int levelCount();
     // Whether level (1-based) can be played: the first, and any whose predecessor was won.

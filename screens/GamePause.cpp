@@ -11,35 +11,17 @@
 #include "screens/GameDesc.h"
 #include "screens/PanelLayout.h"
 #include "screens/SceneChange.h"
+#include "screens/SoundSwitches.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 
 namespace {
 
-constexpr float kEffectsVolumeOn = 0.5f;
-
-struct SwitchPictures {
-    const char* normal;
-    const char* pressed;
-};
+using screens::SwitchPictures;
 constexpr SwitchPictures kMusicOn{"JS_yyN.png", "JS_yyC.png"};
 constexpr SwitchPictures kMusicOff{"JS_yynoN.png", "JS_yynoC.png"};
 constexpr SwitchPictures kSoundOn{"JS_yxN.png", "JS_yxC.png"};
 constexpr SwitchPictures kSoundOff{"JS_yxnoN.png", "JS_yxnoC.png"};
-
-void showSwitch(engine::ui::Button* button, bool on, SwitchPictures onLook,
-                SwitchPictures offLook) {
-    if (button == nullptr) {
-        return;
-    }
-    const SwitchPictures& look = on ? onLook : offLook;
-    button->loadTextures(look.normal, look.pressed, "");
-}
-
-void storeSwitch(const char* key, bool on) {
-    engine::settings().setInteger(key, on ? settings_keys::kSwitchOn : 0);
-    engine::settings().flush();
-}
 
 }  // namespace
 
@@ -70,10 +52,10 @@ bool GamePause::init() {
     bind(layout, "_share", &GamePause::enterBtnShare);
     bind(layout, "_music", &GamePause::onBtnMusic);
     bind(layout, "_sound", &GamePause::onBtnSound);
-    showSwitch(engine::ui::findChildByName<engine::ui::Button>(layout, "_music"),
-               GameManage::MusicOn, kMusicOn, kMusicOff);
-    showSwitch(engine::ui::findChildByName<engine::ui::Button>(layout, "_sound"),
-               GameManage::SoundOn, kSoundOn, kSoundOff);
+    screens::showSwitch(engine::ui::findChildByName<engine::ui::Button>(layout, "_music"),
+                        GameManage::MusicOn, kMusicOn, kMusicOff);
+    screens::showSwitch(engine::ui::findChildByName<engine::ui::Button>(layout, "_sound"),
+                        GameManage::SoundOn, kSoundOn, kSoundOff);
     screens::swallowTouchesBelow(*this);
     return true;
 }
@@ -135,14 +117,7 @@ void GamePause::onBtnMusic(engine::Ref* sender, TouchEventType type) {
     if (button == nullptr) {
         return;
     }
-    if (GameManage::MusicOn) {
-        engine::audio().pauseMusic();
-    } else {
-        engine::audio().resumeMusic();
-    }
-    GameManage::MusicOn = !GameManage::MusicOn;
-    storeSwitch(settings_keys::kSoundMusic, GameManage::MusicOn);
-    showSwitch(button, GameManage::MusicOn, kMusicOn, kMusicOff);
+    screens::showSwitch(button, screens::switchMusic(), kMusicOn, kMusicOff);
 }
 
 void GamePause::onBtnSound(engine::Ref* sender, TouchEventType type) {
@@ -154,10 +129,7 @@ void GamePause::onBtnSound(engine::Ref* sender, TouchEventType type) {
     if (button == nullptr) {
         return;
     }
-    GameManage::SoundOn = !GameManage::SoundOn;
-    engine::audio().setEffectsVolume(GameManage::SoundOn ? kEffectsVolumeOn : 0.0f);
-    storeSwitch(settings_keys::kSoundEffect, GameManage::SoundOn);
-    showSwitch(button, GameManage::SoundOn, kSoundOn, kSoundOff);
+    screens::showSwitch(button, screens::switchSoundEffects(), kSoundOn, kSoundOff);
 }
 
 void GamePause::onExitTransitionDidStart() {

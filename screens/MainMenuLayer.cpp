@@ -17,6 +17,7 @@
 #include "screens/GameBuy.h"
 #include "screens/GameSign.h"
 #include "screens/SceneChange.h"
+#include "screens/SoundSwitches.h"
 #include "state/GameManage.h"
 #include "state/GameNotifications.h"
 #include "state/SettingsKeys.h"
@@ -32,16 +33,11 @@ constexpr char kTallBackground[] = "KS_groundX.jpg";
 constexpr int kTallBackgroundZOrder = 39;
 constexpr char kPlayButtonFormat[] = "_mode";
 constexpr int kOnlyMode = 1;
-constexpr float kEffectsVolume = 0.5f;
-
-struct TogglePictures {
-    const char* normal;
-    const char* pressed;
-};
-constexpr TogglePictures kMusicOn{"KS_yy_n.png", "KS_yy_c.png"};
-constexpr TogglePictures kMusicOff{"KS_yyno_n.png", "KS_yyno_c.png"};
-constexpr TogglePictures kSoundOn{"KS_yx_n.png", "KS_yx_c.png"};
-constexpr TogglePictures kSoundOff{"KS_yxno_n.png", "KS_yxno_c.png"};
+using screens::SwitchPictures;
+constexpr SwitchPictures kMusicOn{"KS_yy_n.png", "KS_yy_c.png"};
+constexpr SwitchPictures kMusicOff{"KS_yyno_n.png", "KS_yyno_c.png"};
+constexpr SwitchPictures kSoundOn{"KS_yx_n.png", "KS_yx_c.png"};
+constexpr SwitchPictures kSoundOff{"KS_yxno_n.png", "KS_yxno_c.png"};
 
 template <class T = engine::ui::Widget>
 T* widget(const engine::Node* root, const std::string& name) {
@@ -52,18 +48,6 @@ void moveY(engine::Node* node, float dy) {
     if (node != nullptr) {
         node->setPositionY(node->getPositionY() + dy);
     }
-}
-
-void showToggle(engine::Node* button, const TogglePictures& pictures) {
-    if (auto* toggle = dynamic_cast<engine::ui::Button*>(button)) {
-        toggle->loadTextures(pictures.normal, pictures.pressed, "");
-    }
-}
-
-void storeSwitch(const char* key, bool on) {
-    auto& store = engine::settings();
-    store.setInteger(key, on ? keys::kSwitchOn : 0);
-    store.flush();
 }
 
 // The mode a play button selects: the digit after "_mode"; the only mode for a name that
@@ -161,13 +145,13 @@ bool MainMenuLayer::init() {
         music->addTouchEventListener(
             [this](engine::Ref* sender, TouchType type) { onBtnMusic(sender, type); });
         moveY(music, buttonShift);
-        showToggle(music, GameManage::MusicOn ? kMusicOn : kMusicOff);
+        screens::showSwitch(music, GameManage::MusicOn, kMusicOn, kMusicOff);
     }
     if (engine::ui::Widget* voice = widget(rootWidget, "_voice")) {
         voice->addTouchEventListener(
             [this](engine::Ref* sender, TouchType type) { onBtnSound(sender, type); });
         moveY(voice, buttonShift);
-        showToggle(voice, GameManage::SoundOn ? kSoundOn : kSoundOff);
+        screens::showSwitch(voice, GameManage::SoundOn, kSoundOn, kSoundOff);
     }
     if (engine::ui::Widget* rate = widget(rootWidget, "_rate")) {
         moveY(rate, buttonShift);
@@ -216,16 +200,7 @@ void MainMenuLayer::onBtnMusic(engine::Ref* sender, TouchType type) {
     if (button == nullptr) {
         return;
     }
-    // Paused and resumed, never started: switching on plays nothing until a screen next
-    // starts its music.
-    if (GameManage::MusicOn) {
-        engine::audio().pauseMusic();
-    } else {
-        engine::audio().resumeMusic();
-    }
-    GameManage::MusicOn = !GameManage::MusicOn;
-    storeSwitch(keys::kSoundMusic, GameManage::MusicOn);
-    showToggle(button, GameManage::MusicOn ? kMusicOn : kMusicOff);
+    screens::showSwitch(button, screens::switchMusic(), kMusicOn, kMusicOff);
 }
 
 void MainMenuLayer::onBtnSound(engine::Ref* sender, TouchType type) {
@@ -238,10 +213,7 @@ void MainMenuLayer::onBtnSound(engine::Ref* sender, TouchType type) {
     if (button == nullptr) {
         return;
     }
-    GameManage::SoundOn = !GameManage::SoundOn;
-    engine::audio().setEffectsVolume(GameManage::SoundOn ? kEffectsVolume : 0.0f);
-    storeSwitch(keys::kSoundEffect, GameManage::SoundOn);
-    showToggle(button, GameManage::SoundOn ? kSoundOn : kSoundOff);
+    screens::showSwitch(button, screens::switchSoundEffects(), kSoundOn, kSoundOff);
 }
 
 void MainMenuLayer::onBtnRate(engine::Ref*, TouchType type) {
@@ -313,22 +285,8 @@ void MainMenuLayer::runDailyStep(bool giftDue, bool helpSeen, bool promotionEnde
     }
 }
 
-engine::Scene* MainMenuLayer::ownScene() const {
-    for (engine::Node* node = getParent(); node != nullptr; node = node->getParent()) {
-        if (auto* scene = dynamic_cast<engine::Scene*>(node)) {
-            return scene;
-        }
-    }
-    return nullptr;
-}
-
 void MainMenuLayer::addPanel(engine::Node* panel) {
-    if (panel == nullptr) {
-        return;
-    }
-    if (engine::Scene* scene = ownScene()) {
-        scene->addChild(panel);
-    }
+    screens::openOnOwnScene(this, panel);
 }
 
 void MainMenuLayer::onExitTransitionDidStart() {

@@ -38,9 +38,6 @@ public:
     void onExitTransitionDidStart() override;
     void onExit() override;
 
-    // The scene this menu belongs to; its panels go there, whatever scene runs then.
-    engine::Scene* ownScene() const;
-
     engine::ui::Widget* rootWidget = nullptr;
     engine::ui::TextAtlas* goldLabel = nullptr;
 

@@ -23,4 +23,13 @@ bool replaceSceneFrom(engine::Node* opener, engine::Scene* next) {
     return true;
 }
 
+void openOnOwnScene(const engine::Node* opener, engine::Node* panel) {
+    if (opener == nullptr || panel == nullptr) {
+        return;
+    }
+    if (engine::Scene* scene = opener->getScene()) {
+        scene->addChild(panel);
+    }
+}
+
 }  // namespace screens

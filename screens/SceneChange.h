@@ -9,4 +9,8 @@ namespace screens {
 // opener stays usable and false is returned.
 bool replaceSceneFrom(engine::Node* opener, engine::Scene* next);
 
+// Adds a panel to the scene the opener stands in, never to whatever scene runs at the
+// moment (during a fade that is already the next screen's); nothing when it stands in none.
+void openOnOwnScene(const engine::Node* opener, engine::Node* panel);
+
 }  // namespace screens

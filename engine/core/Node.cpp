@@ -1,5 +1,7 @@
 #include "engine/core/Node.h"
 
+#include "engine/core/Scene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -417,6 +419,15 @@ void Node::walkInDrawingOrder(const std::function<void(Node*)>& visitor, bool sk
     for (; i < children.size(); ++i) {
         children[i]->walkInDrawingOrder(visitor, skipInvisible);
     }
+}
+
+Scene* Node::getScene() const {
+    for (Node* node = parent_; node != nullptr; node = node->parent_) {
+        if (auto* scene = dynamic_cast<Scene*>(node)) {
+            return scene;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Action;
+class Scene;
 
 // What a node inherits from its ancestors while the tree is drawn.
 struct DrawState {
@@ -35,6 +36,8 @@ public:
     void addChild(Node* child, int localZOrder, int tag);
     void addChild(Node* child, int localZOrder, const std::string& name);
     Node* getParent() const { return parent_; }
+    // The scene this node stands in, or nullptr while it is in none.
+    Scene* getScene() const;
     // Children in drawing order.
     const std::vector<Node*>& getChildren() const;
     std::size_t getChildrenCount() const { return children_.size(); }

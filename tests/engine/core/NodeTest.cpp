@@ -261,3 +261,23 @@ TEST_F(NodeTest, NoObjectOutlivesTheDirectorReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NodeTest, KnowsTheSceneItStandsInAtAnyDepthAndNoneOutsideOne) {
+    engine::Node* loose = engine::Node::create();
+    EXPECT_EQ(loose->getScene(), nullptr);
+    engine::Node* layer = engine::Node::create();
+    engine::Node* deep = engine::Node::create();
+    layer->addChild(deep);
+    EXPECT_EQ(deep->getScene(), nullptr) << "a tree outside any scene";
+    scene()->addChild(layer);
+    EXPECT_EQ(deep->getScene(), scene());
+    EXPECT_EQ(layer->getScene(), scene());
+    EXPECT_EQ(scene()->getScene(), nullptr) << "a scene stands in no scene";
+    const engine::RefPtr<engine::Node> keep(layer);
+    layer->removeFromParent();
+    EXPECT_EQ(deep->getScene(), nullptr);
+}
+
+}  // namespace
