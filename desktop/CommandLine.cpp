@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "engine/draw/Image.h"
+
 namespace desktop {
 namespace {
 
@@ -12,14 +14,15 @@ bool parseInt(std::string_view text, int& value) {
     return ec == std::errc() && ptr == end;
 }
 
-// "1080x2340", both sides from 1 to 16384 pixels.
+// "1080x2340", within the frame limits.
 bool parseFrame(std::string_view text, int& width, int& height) {
     const auto x = text.find('x');
     if (x == std::string_view::npos) {
         return false;
     }
     return parseInt(text.substr(0, x), width) && parseInt(text.substr(x + 1), height) &&
-           width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
+           width >= 1 && height >= 1 && width <= kMaxFrameSide && height <= kMaxFrameSide &&
+           static_cast<long long>(width) * height <= kMaxFramePixels;
 }
 
 }  // namespace
@@ -64,7 +67,9 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
         } else if (arg == "--screen") {
             auto v = value();
             if (!v || !parseFrame(*v, options.frameWidth, options.frameHeight)) {
-                return fail("--screen needs a frame size like 1080x2340");
+                return fail("--screen needs a frame size like 1080x2340, each side at most " +
+                            std::to_string(kMaxFrameSide) + " and at most " +
+                            std::to_string(kMaxFramePixels) + " pixels in all");
             }
             options.frameGiven = true;
         } else if (arg == "--lang") {
@@ -93,7 +98,11 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
         } else if (arg == "--screenshot") {
             auto v = value();
             if (!v || v->empty()) {
-                return fail("--screenshot needs a PNG file name");
+                return fail("--screenshot needs a file name ending in .png, .jpg or .jpeg");
+            }
+            if (!engine::imageFormatForName(*v)) {
+                return fail("--screenshot " + std::string(*v) +
+                            ": the name must end in .png, .jpg or .jpeg");
             }
             options.screenshot = std::string(*v);
         } else if (arg == "--level") {
@@ -124,6 +133,10 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
             return fail("unknown option " + std::string(arg));
         }
     }
+    if (options.frames == 0 && !options.screenshot.empty()) {
+        // No frame would be drawn, so the file would be a blank picture.
+        return fail("--screenshot needs --frames 1 or more");
+    }
     return ParseResult{options, {}};
 }
 
@@ -131,23 +144,31 @@ std::string usage(const std::string& program) {
     return "Usage: " + program +
            " [options]\n"
            "Plays Orchard Tiles in a window.\n\n"
-           "  --screen WxH        emulate a phone frame of W x H pixels (e.g. 1080x2340)\n"
+           "  --screen WxH        emulate a phone frame of W x H pixels (e.g. 1080x2340); each\n"
+           "                      side at most " +
+           std::to_string(kMaxFrameSide) + ", W x H at most " + std::to_string(kMaxFramePixels) +
+           " (2160x3840)\n"
            "  --lang en|zh        the host's language (default: from the locale)\n"
-           "  --data-dir DIR      where the player's progress is kept\n"
+           "  --data-dir DIR      where the player's progress is kept, created if missing\n"
            "                      (default: $XDG_DATA_HOME/orchard-tiles)\n"
            "  --assets DIR        the game's content folder (default: the shipped one)\n"
-           "  --offscreen         draw without a window (automation)\n"
+           "  --offscreen         draw without a window (automation); without it a display\n"
+           "                      is needed (DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER)\n"
            "  --frames N          run N frames, then exit\n"
-           "  --screenshot FILE   save the last frame as a PNG file on exit\n"
+           "  --screenshot FILE   save the last frame on exit: PNG for .png, JPEG for .jpg or\n"
+           "                      .jpeg (needs --frames 1 or more when --frames is given)\n"
            "  --renderer KIND     auto, software or gpu (default: $ORCHARD_RENDERER, else\n"
            "                      auto: the GPU unless OpenGL would be drawn on the CPU)\n"
            "  --level N           play level N at once (level designers, bug reports)\n"
            "  --seed N            deal with seed N, so the same arguments give the same game\n"
            "                      (default: the clock)\n"
            "  --help              show this text\n\n"
-           "Mouse or touch is the finger; Escape is back, Backspace and Return are the\n"
-           "backspace and return keys. SIGTERM or SIGINT saves the player's progress and\n"
-           "ends the game; a second one ends it at once.\n";
+           "Relative paths are taken from the folder the game is started in. A folder or\n"
+           "file that cannot be used ends the game at once with one line saying why.\n\n"
+           "Mouse or touch is the finger; Escape or Backspace is the phone's back key, Return\n"
+           "is return. A resized window keeps the frame's shape, with bars beside it.\n"
+           "SIGTERM or SIGINT saves the player's progress and ends the game; a second one\n"
+           "ends it at once.\n";
 }
 
 }  // namespace desktop

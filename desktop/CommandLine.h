@@ -15,6 +15,11 @@ enum class RendererChoice { Automatic, Software, Gpu };
 std::optional<RendererChoice> rendererChoiceNamed(std::string_view name);
 const char* nameOf(RendererChoice choice);
 
+// The largest emulated frame: each side, and the pixels of the whole (4 bytes each, for
+// the picture and again for a kept screenshot), so that no size asks for gigabytes.
+inline constexpr int kMaxFrameSide = 4096;
+inline constexpr long long kMaxFramePixels = 2160LL * 3840;
+
 struct Options {
     // The emulated phone's frame in pixels; none means a default portrait frame.
     int frameWidth = 720;
@@ -24,8 +29,8 @@ struct Options {
     std::string dataDir;   // empty means the XDG data folder
     std::string assetDir;  // empty means the shipped assets found beside the build
     bool offscreen = false;
-    int frames = -1;  // frames to run before exiting; -1 runs until the window closes
-    std::string screenshot;
+    int frames = -1;         // frames to run before exiting; -1 runs until the window closes
+    std::string screenshot;  // a .png, .jpg or .jpeg file
     RendererChoice renderer = RendererChoice::Automatic;
     bool rendererGiven = false;  // else ORCHARD_RENDERER may choose
     // A level played at once instead of the menu, and the seed of its deal (the clock's

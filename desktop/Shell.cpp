@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "desktop/DeferredAudio.h"
 #include "desktop/QuitSignals.h"
+#include "desktop/WindowInput.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/draw/Renderer.h"
@@ -30,10 +32,13 @@ constexpr std::string_view kTag = "shell";
 constexpr double kLongestWait = 0.1;
 
 // The shipped content: the option, then the folder beside the executable, then the
-// source tree the build came from.
-std::string findAssetFolder(const std::string& given) {
+// source tree the build came from. Made absolute: the names built from it (a sheet's
+// picture beside its plist) are later looked up as they are, whatever the working folder.
+std::filesystem::path findAssetFolder(const std::string& given) {
     if (!given.empty()) {
-        return given;
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(given, error);
+        return error ? std::filesystem::path(given) : absolute.lexically_normal();
     }
     if (char* base = SDL_GetBasePath()) {
         const std::filesystem::path beside = std::filesystem::path(base) / "assets";
@@ -43,27 +48,48 @@ std::string findAssetFolder(const std::string& given) {
         }
     }
 #ifdef ORCHARD_ASSET_DIR
-    return ORCHARD_ASSET_DIR;
+    return findAssetFolder(ORCHARD_ASSET_DIR);
 #else
-    return "assets";
+    return findAssetFolder("assets");
 #endif
 }
 
-engine::KeyCode keyCodeOf(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK:
-            return engine::KeyCode::Back;
-        case SDLK_BACKSPACE:
-            return engine::KeyCode::Backspace;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return engine::KeyCode::Return;
-        case SDLK_MENU:
-            return engine::KeyCode::Menu;
-        default:
-            return engine::KeyCode::Unknown;
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// What the user named and SDL could not open.
+std::string unopenedDisplay() {
+    const char* name = isSet("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char* value = std::getenv(name);
+    return std::string(name) + "=" + (value != nullptr ? value : "") + " cannot be opened";
+}
+
+// SDL falls back to drawing nowhere when no display answers, and the game would then run
+// unseen for ever. A video driver the user names is taken as meant.
+bool headless(std::string& why) {
+    if (isSet("SDL_VIDEODRIVER")) {
+        return false;
     }
+#ifdef __linux__
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        why.clear();
+        return true;
+    }
+#endif
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        why = unopenedDisplay();
+        return true;
+    }
+    return false;
+}
+
+void refuseHeadless(const std::string& why) {
+    std::fprintf(stderr, "no display%s%s: set DISPLAY or use --offscreen\n",
+                 why.empty() ? "" : " (", why.empty() ? "" : (why + ")").c_str());
 }
 
 // Whether OpenGL here could run on a GPU. Asking the driver means making a context, which
@@ -114,17 +140,46 @@ Shell::~Shell() {
     shutDown();
 }
 
-void Shell::configureFiles() {
+bool Shell::configureFiles() {
+    namespace fs = std::filesystem;
     engine::FileLookup& files = engine::files();
     files.setApplicationName(kApplicationName);
     if (!options_.dataDir.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(options_.dataDir, error);
-        files.setWritableFolder(std::filesystem::absolute(options_.dataDir).string());
+        fs::path folder = fs::absolute(options_.dataDir, error);
+        if (!error) {
+            folder = folder.lexically_normal();
+            fs::create_directories(folder, error);
+        }
+        std::error_code statusError;
+        const bool folderThere = fs::is_directory(folder, statusError);
+        std::string fault;
+        if (!folderThere) {
+            fault = fs::exists(folder, statusError)
+                        ? "it is not a folder"
+                        : "it cannot be created (" + (error ? error : statusError).message() + ")";
+        } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            fault = std::string("it cannot be written (") + std::strerror(errno) + ")";
+        }
+        if (!fault.empty()) {
+            std::fprintf(stderr, "Cannot use the data folder %s: %s\n", options_.dataDir.c_str(),
+                         fault.c_str());
+            return false;
+        }
+        files.setWritableFolder(folder.string());
     }
-    files.setAssetRoots({findAssetFolder(options_.assetDir)});
+    const fs::path assets = findAssetFolder(options_.assetDir);
+    std::error_code error;
+    if (!fs::is_directory(assets, error)) {
+        std::fprintf(stderr, "Cannot use the assets folder %s: %s\n", assets.string().c_str(),
+                     fs::exists(assets, error) ? "it is not a folder" : "it does not exist");
+        return false;
+    }
+    files.setAssetRoots({assets.string()});
     const std::string settingsPath = files.writableFolder() + kSettingsFile;
     engine::installSettings(std::make_unique<engine::SettingsStore>(settingsPath));
+    settingsInstalled_ = true;
+    return true;
 }
 
 bool Shell::openWindow() {
@@ -139,7 +194,8 @@ bool Shell::openWindow() {
     const int width = std::max(1, static_cast<int>(frameW * fit));
     const int height = std::max(1, static_cast<int>(frameH * fit));
     window_ = SDL_CreateWindow("Orchard Tiles", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                               width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -151,6 +207,8 @@ bool Shell::openWindow() {
     if (!createWindowRenderer()) {
         return false;
     }
+    // However the player resizes the window, the picture keeps the phone's shape.
+    renderer_->setLetterboxFrame(frameW, frameH);
     if (!options_.screenshot.empty()) {
         renderer_->setKeepLastFrame(true);
     }
@@ -208,12 +266,34 @@ bool Shell::start() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+    std::string why;
+    if (!options_.offscreen && headless(why)) {
+        refuseHeadless(why);
+        return false;
+    }
+    const bool driverChosen = options_.offscreen || isSet("SDL_VIDEODRIVER");
+    if (!driverChosen && isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        // X alone: a display that does not answer is then an error of SDL's start, not a
+        // fall back to Wayland (which complains) and on to drawing nowhere.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "Cannot start SDL: %s\n", SDL_GetError());
+        if (driverChosen) {
+            std::fprintf(stderr, "Cannot start SDL: %s\n", SDL_GetError());
+        } else {
+            refuseHeadless(unopenedDisplay());
+        }
+        SDL_Quit();  // what the failed start opened on the way (the session bus) is closed
         return false;
     }
     sdlStarted_ = true;
-    configureFiles();
+    if (!options_.offscreen && headless(why)) {
+        refuseHeadless(why);
+        return false;
+    }
+    if (!configureFiles()) {
+        return false;
+    }
     // Until the device opens after the first frame, requests wait in the deferred player.
     engine::installAudio(std::make_unique<DeferredAudio>());
     timer_.mark("SDL");
@@ -256,16 +336,23 @@ void Shell::openAudio() {
     deferred->attach(audioOpener_ ? audioOpener_() : engine::MixerAudio::openOrSilent());
 }
 
-engine::Vec2 Shell::windowToScene(int x, int y) const {
+std::optional<engine::Vec2> Shell::windowToScene(float x, float y, bool onBarsToo) const {
     int width = options_.frameWidth;
     int height = options_.frameHeight;
     if (window_ != nullptr) {
         SDL_GetWindowSize(window_, &width, &height);
     }
-    const float toFrameX = static_cast<float>(options_.frameWidth) / std::max(1, width);
-    const float toFrameY = static_cast<float>(options_.frameHeight) / std::max(1, height);
-    return engine::director().screen().frameToScene(
-        {static_cast<float>(x) * toFrameX, static_cast<float>(y) * toFrameY});
+    std::optional<engine::Vec2> frame;
+    if (onBarsToo) {
+        frame =
+            windowToFrameClamped(x, y, width, height, options_.frameWidth, options_.frameHeight);
+    } else {
+        frame = windowToFrame(x, y, width, height, options_.frameWidth, options_.frameHeight);
+    }
+    if (!frame) {
+        return std::nullopt;
+    }
+    return engine::director().screen().frameToScene(*frame);
 }
 
 void Shell::enterBackground(engine::Application& app) {
@@ -296,20 +383,26 @@ void Shell::pollEvents(engine::Application& app) {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT &&
                     event.button.which != SDL_TOUCH_MOUSEID) {
-                    fingerDown_ = true;
-                    events.touchBegan(0, windowToScene(event.button.x, event.button.y));
+                    // A press on the bars beside the picture is on nothing.
+                    if (const auto at = windowToScene(static_cast<float>(event.button.x),
+                                                      static_cast<float>(event.button.y), false)) {
+                        fingerDown_ = true;
+                        events.touchBegan(0, *at);
+                    }
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (fingerDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
-                    events.touchMoved(0, windowToScene(event.motion.x, event.motion.y));
+                    events.touchMoved(0, *windowToScene(static_cast<float>(event.motion.x),
+                                                        static_cast<float>(event.motion.y), true));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT && fingerDown_ &&
                     event.button.which != SDL_TOUCH_MOUSEID) {
                     fingerDown_ = false;
-                    events.touchEnded(0, windowToScene(event.button.x, event.button.y));
+                    events.touchEnded(0, *windowToScene(static_cast<float>(event.button.x),
+                                                        static_cast<float>(event.button.y), true));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -320,15 +413,22 @@ void Shell::pollEvents(engine::Application& app) {
                 if (window_ != nullptr) {
                     SDL_GetWindowSize(window_, &width, &height);
                 }
-                const engine::Vec2 at = windowToScene(static_cast<int>(event.tfinger.x * width),
-                                                      static_cast<int>(event.tfinger.y * height));
                 const int id = static_cast<int>(event.tfinger.fingerId);
+                const float x = event.tfinger.x * static_cast<float>(width);
+                const float y = event.tfinger.y * static_cast<float>(height);
                 if (event.type == SDL_FINGERDOWN) {
-                    events.touchBegan(id, at);
-                } else if (event.type == SDL_FINGERMOTION) {
-                    events.touchMoved(id, at);
-                } else {
-                    events.touchEnded(id, at);
+                    if (const auto at = windowToScene(x, y, false)) {
+                        fingersDown_.insert(id);
+                        events.touchBegan(id, *at);
+                    }
+                } else if (fingersDown_.count(id) != 0) {
+                    const engine::Vec2 at = *windowToScene(x, y, true);
+                    if (event.type == SDL_FINGERMOTION) {
+                        events.touchMoved(id, at);
+                    } else {
+                        fingersDown_.erase(id);
+                        events.touchEnded(id, at);
+                    }
                 }
                 break;
             }
@@ -417,9 +517,12 @@ int Shell::run(engine::Application& app) {
     }
     int code = 0;
     if (!options_.screenshot.empty() && !signalled()) {
-        if (!renderer_ || !renderer_->saveLastFrame(options_.screenshot)) {
+        const auto format = engine::imageFormatForName(options_.screenshot);
+        if (!renderer_ || !format) {
             std::fprintf(stderr, "Cannot save the screenshot %s\n", options_.screenshot.c_str());
             code = 1;
+        } else if (!renderer_->saveLastFrame(options_.screenshot, *format)) {
+            code = 1;  // the renderer's line names the file and the fault
         }
     }
     // A failed save has been logged by the store; what was saved before stays intact.
@@ -429,7 +532,9 @@ int Shell::run(engine::Application& app) {
 
 void Shell::shutDown() {
     engine::resetDirector();
-    engine::settings().flush();
+    if (settingsInstalled_) {
+        engine::settings().flush();
+    }
     engine::installAudio(nullptr);
     renderer_.reset();
     if (window_ != nullptr) {

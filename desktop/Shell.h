@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "desktop/CommandLine.h"
@@ -50,18 +52,24 @@ public:
     void setAudioOpener(std::function<std::unique_ptr<engine::AudioEngine>()> opener) {
         audioOpener_ = std::move(opener);
     }
+    // The game's window once started; nullptr offscreen.
+    SDL_Window* window() const { return window_; }
     // How the window is drawn, as the first frame's line names it ("software", "opengl").
     const std::string& rendererLabel() const { return rendererLabel_; }
 
 private:
     bool openWindow();
     bool createWindowRenderer();
-    void configureFiles();
+    // The data and asset folders; false (after one line on standard error) when either
+    // cannot be used.
+    bool configureFiles();
     // True once a quit signal has come (the loop and the launch then stop).
     bool signalled();
     void openAudio();
     void pollEvents(engine::Application& app);
-    engine::Vec2 windowToScene(int x, int y) const;
+    // A window point in the scene; nothing on the bars, unless onBarsToo takes such a
+    // point to the picture's nearest edge.
+    std::optional<engine::Vec2> windowToScene(float x, float y, bool onBarsToo) const;
     void enterBackground(engine::Application& app);
     void enterForeground(engine::Application& app);
     void shutDown();
@@ -77,9 +85,11 @@ private:
     std::string rendererLabel_;
     bool signalled_ = false;
     bool sdlStarted_ = false;
+    bool settingsInstalled_ = false;  // a refused launch has no store to flush
     bool quit_ = false;
     bool inBackground_ = false;
     bool fingerDown_ = false;
+    std::set<int> fingersDown_;  // touches that began on the picture
 };
 
 }  // namespace desktop

@@ -206,7 +206,10 @@ FolderReport validateFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::vector<std::filesystem::path> catalogues;
     std::map<std::string, std::filesystem::path> layoutFiles;  // by layout name, sorted
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    // Stepped by hand: the loop's own step throws when a folder fails half-way through.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::filesystem::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
         if (name.starts_with("llk_mode") && name.ends_with(".txt")) {
             catalogues.push_back(entry.path());

@@ -14,8 +14,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    if (!std::filesystem::is_directory(folder)) {
-        std::fprintf(stderr, "validate-levels: %s is not a folder\n", folder.string().c_str());
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    std::string fault;
+    if (status.type() == std::filesystem::file_type::not_found) {
+        fault = "does not exist";
+    } else if (error) {
+        fault = "cannot be read (" + error.message() + ")";
+    } else if (status.type() != std::filesystem::file_type::directory) {
+        fault = "is not a folder";
+    }
+    if (!fault.empty()) {
+        std::fprintf(stderr, "validate-levels: %s %s\n", folder.string().c_str(), fault.c_str());
         return 2;
     }
     const levelcheck::FolderReport report = levelcheck::validateFolder(folder);

@@ -1,5 +1,5 @@
 // render-stage: draws one stage of a shipped level offscreen, as the play scene builds it,
-// and saves the frame as a PNG. For looking at boards without playing to them.
+// and saves the frame as a PNG or JPEG. For looking at boards without playing to them.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +33,17 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: render-stage --level N [--stage K] [--screen WxH] [--seed S] [--frames F]\n"
-    "                    [--assets DIR] --out FILE.png\n"
+    "                    [--assets DIR] --out FILE.png|FILE.jpg\n"
     "Draws stage K (1-based, default 1) of level N of game mode 1 on an emulated screen of\n"
     "W x H pixels (default 720x1280), dealt from random seed S (default 1), after F frames\n"
-    "(default 3), and saves it as a PNG. DIR is the asset folder (default: the shipped one).\n"
-    "Exits with 1 when the stage cannot be loaded (the picture then shows the message).\n";
+    "(default 3), and saves it as a PNG (.png) or JPEG (.jpg, .jpeg). Each side is at most\n"
+    "4096 pixels, W x H at most 8294400 (2160x3840). DIR is the asset folder (default: the\n"
+    "shipped one). Exits with 1 when the stage cannot be loaded (the picture then shows the\n"
+    "message) or the file cannot be written whole (none is then left).\n";
+
+// As the game's own frame limit: no size asks for gigabytes.
+constexpr int kMaxSide = 4096;
+constexpr long long kMaxPixels = 2160LL * 3840;
 
 bool parseInt(std::string_view text, int& value) {
     const char* end = text.data() + text.size();
@@ -48,8 +54,8 @@ bool parseInt(std::string_view text, int& value) {
 bool parseScreen(std::string_view text, int& width, int& height) {
     const auto x = text.find('x');
     return x != std::string_view::npos && parseInt(text.substr(0, x), width) &&
-           parseInt(text.substr(x + 1), height) && width > 0 && height > 0 && width <= 8192 &&
-           height <= 8192;
+           parseInt(text.substr(x + 1), height) && width > 0 && height > 0 && width <= kMaxSide &&
+           height <= kMaxSide && static_cast<long long>(width) * height <= kMaxPixels;
 }
 
 // Empty on success, else what is wrong.
@@ -72,7 +78,7 @@ std::string parse(int argc, char** argv, Options& options) {
             options.frames = number;
         } else if (arg == "--assets" && !value.empty()) {
             options.assets = value;
-        } else if (arg == "--out" && !value.empty()) {
+        } else if (arg == "--out" && engine::imageFormatForName(value)) {
             options.out = value;
         } else {
             return "bad option " + std::string(arg) + " " + std::string(value);
@@ -147,7 +153,8 @@ int main(int argc, char** argv) {
         clock.advance(engine::ManualClock::kFrame);
         director.mainLoop();
     }
-    const bool saved = renderer->saveLastFrame(options.out);
+    const bool saved =
+        renderer->saveLastFrame(options.out, *engine::imageFormatForName(options.out));
     const bool loaded = game->isStageLoaded();
     std::printf("render-stage: level %d stage %d (%s), %d tiles, tileScale %.3f, %s screen%s%s\n",
                 options.level, options.stage,

@@ -1,9 +1,15 @@
 #include "engine/draw/Image.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -60,7 +66,110 @@ std::uint32_t* row(SDL_Surface* surface, int y) {
                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
 }
 
+// An SDL stream that grows a byte vector, so a picture is encoded whole before any of it
+// reaches the disk.
+struct GrowingBuffer {
+    std::vector<unsigned char>* bytes;
+    std::size_t at = 0;
+};
+
+Sint64 bufferSize(SDL_RWops* stream) {
+    return static_cast<Sint64>(
+        static_cast<GrowingBuffer*>(stream->hidden.unknown.data1)->bytes->size());
+}
+
+Sint64 bufferSeek(SDL_RWops* stream, Sint64 offset, int whence) {
+    auto* buffer = static_cast<GrowingBuffer*>(stream->hidden.unknown.data1);
+    Sint64 base = 0;
+    if (whence == RW_SEEK_CUR) {
+        base = static_cast<Sint64>(buffer->at);
+    } else if (whence == RW_SEEK_END) {
+        base = static_cast<Sint64>(buffer->bytes->size());
+    }
+    if (base + offset < 0) {
+        return SDL_SetError("seek before the start");
+    }
+    buffer->at = static_cast<std::size_t>(base + offset);
+    return static_cast<Sint64>(buffer->at);
+}
+
+std::size_t bufferRead(SDL_RWops*, void*, std::size_t, std::size_t) {
+    return 0;
+}
+
+std::size_t bufferWrite(SDL_RWops* stream, const void* data, std::size_t size, std::size_t count) {
+    auto* buffer = static_cast<GrowingBuffer*>(stream->hidden.unknown.data1);
+    if (size == 0 || count > SIZE_MAX / size) {
+        return 0;
+    }
+    const std::size_t length = size * count;
+    if (buffer->bytes->size() < buffer->at + length) {
+        buffer->bytes->resize(buffer->at + length);
+    }
+    std::memcpy(buffer->bytes->data() + buffer->at, data, length);
+    buffer->at += length;
+    return count;
+}
+
+int bufferClose(SDL_RWops* stream) {
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+// Writes all of bytes to path or nothing: a file left short (a full disk, a failed close)
+// is removed, so no truncated picture passes for a good one.
+bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes,
+                    std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::string("cannot open it (") + std::strerror(errno) + ")";
+        return false;
+    }
+    int fault = 0;
+    std::size_t done = 0;
+    while (done < bytes.size() && fault == 0) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote > 0) {
+            done += static_cast<std::size_t>(wrote);
+        } else if (wrote < 0 && errno == EINTR) {
+            continue;
+        } else {
+            fault = wrote < 0 ? errno : ENOSPC;
+        }
+    }
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (::close(fd) != 0 && fault == 0) {
+        fault = errno;
+    }
+    if (fault == 0) {
+        return true;
+    }
+    error = std::string("cannot write it (") + std::strerror(fault) + ")";
+    if (regular) {
+        ::unlink(path.c_str());  // never a device or a pipe
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<ImageFormat> imageFormatForName(std::string_view path) {
+    const auto dot = path.find_last_of("./");
+    if (dot == std::string_view::npos || path[dot] != '.') {
+        return std::nullopt;
+    }
+    std::string extension(path.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "png") {
+        return ImageFormat::PNG;
+    }
+    if (extension == "jpg" || extension == "jpeg") {
+        return ImageFormat::JPEG;
+    }
+    return std::nullopt;
+}
 
 Color4B Image::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) {
@@ -148,22 +257,36 @@ bool saveSurface(SDL_Surface* surface, const std::string& path, ImageFormat form
             pixels[x] = packArgb(c);
         }
     }
+    std::vector<unsigned char> bytes;
+    GrowingBuffer buffer{&bytes};
+    SDL_RWops* stream = SDL_AllocRW();
+    if (stream == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->size = bufferSize;
+    stream->seek = bufferSeek;
+    stream->read = bufferRead;
+    stream->write = bufferWrite;
+    stream->close = bufferClose;
+    stream->hidden.unknown.data1 = &buffer;
     int result = 0;
     if (format == ImageFormat::PNG) {
         if (keepAlpha) {
-            result = IMG_SavePNG(copy.get(), path.c_str());
+            result = IMG_SavePNG_RW(copy.get(), stream, 1);
         } else {
             SurfacePtr rgb(SDL_ConvertSurfaceFormat(copy.get(), SDL_PIXELFORMAT_RGB24, 0));
-            result = rgb ? IMG_SavePNG(rgb.get(), path.c_str()) : -1;
+            result = rgb ? IMG_SavePNG_RW(rgb.get(), stream, 1) : (SDL_RWclose(stream), -1);
         }
     } else {
-        result = IMG_SaveJPG(copy.get(), path.c_str(), kJpegQuality);
+        result = IMG_SaveJPG_RW(copy.get(), stream, 1, kJpegQuality);
     }
-    if (result != 0) {
-        error = IMG_GetError();
+    if (result != 0 || bytes.empty()) {
+        error = std::string("cannot encode the picture (") + IMG_GetError() + ")";
         return false;
     }
-    return true;
+    return writeWholeFile(path, bytes, error);
 }
 
 Image readSurface(SDL_Surface* surface) {

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -43,7 +45,10 @@ SurfacePtr convertToArgb(SDL_Surface* surface);
 // (see PictureProbe.h); no other format is decoded. On failure returns nullptr and says
 // why in `error`.
 SurfacePtr decodeImage(const unsigned char* data, std::size_t size, std::string& error);
-// Writes the surface as PNG (with alpha when asked) or JPEG (quality 90, no alpha).
+// PNG for a name ending in .png, JPEG for .jpg or .jpeg (any case); nothing otherwise.
+std::optional<ImageFormat> imageFormatForName(std::string_view path);
+// Writes the surface as PNG (with alpha when asked) or JPEG (quality 90, no alpha). The
+// file is written whole or not at all: one that cannot be finished is removed.
 bool saveSurface(SDL_Surface* surface, const std::string& path, ImageFormat format, bool withAlpha,
                  AlphaKind kind, std::string& error);
 Image readSurface(SDL_Surface* surface);

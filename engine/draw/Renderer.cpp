@@ -120,10 +120,37 @@ bool Renderer::finishSetUp() {
     directWindow_ = window_ != nullptr && std::string_view(info.name) == "software";
     SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
     SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
+    viewport_ = {0, 0, outputWidth_, outputHeight_};
     return true;
 }
 
+SDL_Rect letterbox(int outerWidth, int outerHeight, int frameWidth, int frameHeight) {
+    if (outerWidth <= 0 || outerHeight <= 0 || frameWidth <= 0 || frameHeight <= 0) {
+        return {0, 0, std::max(0, outerWidth), std::max(0, outerHeight)};
+    }
+    // In 64 bits: sides up to SDL's limits multiply without overflow.
+    const long long byHeight =
+        (static_cast<long long>(outerHeight) * frameWidth + frameHeight / 2) / frameHeight;
+    int width = outerWidth;
+    int height = outerHeight;
+    if (byHeight <= outerWidth) {
+        width = static_cast<int>(std::max(1LL, byHeight));
+    } else {
+        const long long byWidth =
+            (static_cast<long long>(outerWidth) * frameHeight + frameWidth / 2) / frameWidth;
+        height = static_cast<int>(std::clamp(byWidth, 1LL, static_cast<long long>(outerHeight)));
+    }
+    return {(outerWidth - width) / 2, (outerHeight - height) / 2, width, height};
+}
+
+void Renderer::setLetterboxFrame(int frameWidth, int frameHeight) {
+    const bool usable = frameWidth > 0 && frameHeight > 0;
+    letterboxWidth_ = usable ? frameWidth : 0;
+    letterboxHeight_ = usable ? frameHeight : 0;
+}
+
 Renderer::~Renderer() {
+    directView_.reset();
     // Textures first: they belong to the SDL renderer, which belongs to the surface.
     preparedIndex_.clear();
     preparedOrder_.clear();
@@ -185,7 +212,16 @@ void Renderer::clearDrawCache() {
 
 Canvas& Renderer::beginFrame() {
     dropDeadTextures();
-    SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
+    int wholeWidth = 0;
+    int wholeHeight = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &wholeWidth, &wholeHeight);
+    const bool letterboxed = window_ != nullptr && letterboxWidth_ > 0 && letterboxHeight_ > 0;
+    viewport_ = letterboxed ? letterbox(wholeWidth, wholeHeight, letterboxWidth_, letterboxHeight_)
+                            : SDL_Rect{0, 0, wholeWidth, wholeHeight};
+    const bool bars = viewport_.w != wholeWidth || viewport_.h != wholeHeight;
+    SDL_RenderSetViewport(renderer_.get(), bars ? &viewport_ : nullptr);
+    outputWidth_ = viewport_.w;
+    outputHeight_ = viewport_.h;
     float sx = fixedPixelsPerUnit_;
     float sy = fixedPixelsPerUnit_;
     if (fixedPixelsPerUnit_ <= 0.0f) {
@@ -198,19 +234,48 @@ Canvas& Renderer::beginFrame() {
         // SDL's software renderer draws into the window's surface; so can we, as long as it
         // is the plain 32-bit kind (it is renewed when the window is resized).
         SDL_Surface* pixels = SDL_GetWindowSurface(window_);
-        if (pixels != nullptr && pixels->w == outputWidth_ && pixels->h == outputHeight_ &&
+        SDL_Surface* target = nullptr;
+        if (pixels != nullptr && pixels->w == wholeWidth && pixels->h == wholeHeight &&
             isDirectTarget(pixels)) {
-            direct_ = pixels;
-        } else {
+            target = pixels;
+            if (bars) {
+                // The same pixels seen from the picture's corner, so blends clip at the bars.
+                unsigned char* corner = static_cast<unsigned char*>(pixels->pixels) +
+                                        static_cast<std::ptrdiff_t>(viewport_.y) * pixels->pitch +
+                                        static_cast<std::ptrdiff_t>(viewport_.x) * 4;
+                if (!directView_ || directView_->pixels != corner ||
+                    directView_->w != viewport_.w || directView_->h != viewport_.h ||
+                    directView_->pitch != pixels->pitch) {
+                    directView_.reset(
+                        SDL_CreateRGBSurfaceWithFormatFrom(corner, viewport_.w, viewport_.h, 32,
+                                                           pixels->pitch, pixels->format->format));
+                }
+                target = directView_.get();
+            } else {
+                directView_.reset();
+            }
+        }
+        direct_ = target;
+        if (target == nullptr) {
             directWindow_ = false;
-            direct_ = nullptr;
+            directView_.reset();
             clearDrawCache();  // its copies were made for direct blending
         }
     }
     if (clearOnBegin_) {
-        SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
-                               clearColor_.a);
-        SDL_RenderClear(renderer_.get());
+        if (bars) {
+            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+            SDL_RenderClear(renderer_.get());  // the whole window, bars included
+            SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
+                                   clearColor_.a);
+            SDL_RenderFillRect(renderer_.get(), nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
+                                   clearColor_.a);
+            SDL_RenderClear(renderer_.get());
+        }
         queued_ = true;
     }
     inFrame_ = true;

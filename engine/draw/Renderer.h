@@ -17,6 +17,11 @@ namespace engine {
 
 class Texture;
 
+// The largest rectangle of a frameWidth x frameHeight frame's shape centred in an output of
+// outerWidth x outerHeight pixels: where a resized window shows the picture, the rest being
+// bars. The whole output when either size is not positive.
+SDL_Rect letterbox(int outerWidth, int outerHeight, int frameWidth, int frameHeight);
+
 struct DrawCacheStats {
     std::size_t entries = 0;
     std::size_t bytes = 0;
@@ -92,6 +97,12 @@ public:
     DrawCacheStats getDrawCacheStats() const;
     void clearDrawCache();
 
+    // A window's picture keeps the shape of a frameWidth x frameHeight frame, centred
+    // between black bars however the window is resized; 0 x 0 fills the window.
+    void setLetterboxFrame(int frameWidth, int frameHeight);
+    // Where the picture sits in the window's pixels (the whole output offscreen).
+    SDL_Rect getViewport() const { return viewport_; }
+
     // Window frames are gone once presented; keeping reads each one back first (costly,
     // for screenshots). Offscreen frames are always readable.
     void setKeepLastFrame(bool keep) { keepLastFrame_ = keep; }
@@ -165,6 +176,8 @@ private:
     // pixels under SDL's software renderer; nullptr where SDL must do the drawing.
     SDL_Surface* direct_ = nullptr;
     bool directWindow_ = false;
+    // The letterboxed part of the window's pixels, for blending straight into.
+    SurfacePtr directView_;
     bool cacheEnabled_ = false;
     std::size_t cacheBudget_ = std::size_t{48} << 20;
 
@@ -174,8 +187,12 @@ private:
     bool keepLastFrame_ = false;
     Color4B clearColor_{0, 0, 0, 255};
     float fixedPixelsPerUnit_ = 0.0f;
+    // The picture's size in pixels: the output, or its letterboxed part.
     int outputWidth_ = 0;
     int outputHeight_ = 0;
+    int letterboxWidth_ = 0;
+    int letterboxHeight_ = 0;
+    SDL_Rect viewport_{0, 0, 0, 0};
     AffineTransform unitsToPixels_;
     Image lastFrame_;
 

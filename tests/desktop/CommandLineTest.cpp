@@ -74,11 +74,36 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
         {"--seed", "-1"},
         {"--seed", "4294967296"},
         {"--seed", "12ab"},
+        {"--screen", "16384x16384"},
+        {"--screen", "4097x100"},
+        {"--screen", "100x4097"},
+        {"--screen", "4096x4096"},
+        {"--frames", "0", "--screenshot", "last.png"},
+        {"--screenshot", "last.png", "--frames", "0"},
+        {"--screenshot", "last.gif"},
+        {"--screenshot", "last"},
+        {"--screenshot", "shots.png/last"},
     };
     for (const auto& args : cases) {
         const auto result = parse(args);
         EXPECT_FALSE(result.options) << args.front();
         EXPECT_FALSE(result.error.empty()) << args.front();
+    }
+}
+
+TEST(CommandLineTest, FramesUpToTheLimitAndPicturesByTheirName) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--screen", "4096x2025"},
+        {"--screen", "2160x3840"},
+        {"--screen", "1x4096"},
+        {"--screenshot", "last.JPG"},
+        {"--screenshot", "shots.d/last.jpeg"},
+        {"--frames", "0"},
+        {"--frames", "1", "--screenshot", "last.png"},
+    };
+    for (const auto& args : cases) {
+        const auto result = parse(args);
+        EXPECT_TRUE(result.options) << args.front() << " " << args[1] << ": " << result.error;
     }
 }
 

@@ -1,0 +1,63 @@
+#include "desktop/WindowInput.h"
+
+#include <algorithm>
+
+#include "engine/draw/Renderer.h"
+
+namespace desktop {
+
+engine::KeyCode keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+        case SDLK_BACKSPACE:
+            return engine::KeyCode::Back;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return engine::KeyCode::Return;
+        case SDLK_MENU:
+            return engine::KeyCode::Menu;
+        default:
+            return engine::KeyCode::Unknown;
+    }
+}
+
+namespace {
+
+struct Mapping {
+    SDL_Rect picture;
+    float toFrameX;
+    float toFrameY;
+};
+
+Mapping mappingOf(int windowWidth, int windowHeight, int frameWidth, int frameHeight) {
+    const SDL_Rect picture = engine::letterbox(windowWidth, windowHeight, frameWidth, frameHeight);
+    return {picture, static_cast<float>(frameWidth) / static_cast<float>(std::max(1, picture.w)),
+            static_cast<float>(frameHeight) / static_cast<float>(std::max(1, picture.h))};
+}
+
+}  // namespace
+
+std::optional<engine::Vec2> windowToFrame(float x, float y, int windowWidth, int windowHeight,
+                                          int frameWidth, int frameHeight) {
+    const Mapping m = mappingOf(windowWidth, windowHeight, frameWidth, frameHeight);
+    const float inX = x - static_cast<float>(m.picture.x);
+    const float inY = y - static_cast<float>(m.picture.y);
+    if (!(inX >= 0.0f && inY >= 0.0f && inX < static_cast<float>(m.picture.w) &&
+          inY < static_cast<float>(m.picture.h))) {
+        return std::nullopt;
+    }
+    return engine::Vec2{inX * m.toFrameX, inY * m.toFrameY};
+}
+
+engine::Vec2 windowToFrameClamped(float x, float y, int windowWidth, int windowHeight,
+                                  int frameWidth, int frameHeight) {
+    const Mapping m = mappingOf(windowWidth, windowHeight, frameWidth, frameHeight);
+    const float inX = std::clamp(x - static_cast<float>(m.picture.x), 0.0f,
+                                 static_cast<float>(std::max(0, m.picture.w - 1)));
+    const float inY = std::clamp(y - static_cast<float>(m.picture.y), 0.0f,
+                                 static_cast<float>(std::max(0, m.picture.h - 1)));
+    return {inX * m.toFrameX, inY * m.toFrameY};
+}
+
+}  // namespace desktop

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "engine/core/Events.h"
+#include "engine/core/Geometry.h"
+
+namespace desktop {
+
+// The engine's key for a desktop key: Escape and Backspace are both the phone's back key
+// (players reach for either), Return is return; Unknown for keys the game has no use for.
+engine::KeyCode keyCodeOf(SDL_Keycode key);
+
+// A point of a window of windowWidth x windowHeight showing the frame letterboxed (see
+// engine::letterbox) as a point of the frame in frame pixels, y down; nothing on the bars.
+std::optional<engine::Vec2> windowToFrame(float x, float y, int windowWidth, int windowHeight,
+                                          int frameWidth, int frameHeight);
+// The same, but a point on the bars is taken to the nearest edge of the picture: a finger
+// that went down on the picture and slid off still moves and lifts somewhere.
+engine::Vec2 windowToFrameClamped(float x, float y, int windowWidth, int windowHeight,
+                                  int frameWidth, int frameHeight);
+
+}  // namespace desktop

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "desktop/Shell.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/SpriteFrame.h"
+#include "engine/store/FileLookup.h"
+#include "engine/store/SettingsStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr engine::Color4B kPaint{200, 40, 90, 255};
+
+// Paints the scene one colour and notes the touches and keys that reach it.
+class InputProbe : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        engine::director().screen().setDesignResolution({720, 1280},
+                                                        engine::ResolutionPolicy::FixedHeight);
+        auto* scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::create(kPaint));
+        auto* touches = engine::TouchListener::create();
+        touches->onTouchBegan = [this](engine::Touch* touch) {
+            began.push_back(touch->getLocation());
+            return true;
+        };
+        engine::director().eventDispatcher().addListener(touches, scene);
+        auto* keyListener = engine::KeyListener::create();
+        keyListener->onKeyReleased = [this](engine::KeyCode key) { keys.push_back(key); };
+        engine::director().eventDispatcher().addListener(keyListener, scene);
+        engine::director().runWithScene(scene);
+        return true;
+    }
+
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+    std::vector<engine::Vec2> began;
+    std::vector<engine::KeyCode> keys;
+};
+
+class ShellWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("orchard-shell-window-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // A window without a display, as the test command runs everything.
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        options.frames = 4;
+        options.dataDir = (folder / "data").string();
+        options.assetDir = ORCHARD_ASSET_DIR;
+        options.renderer = desktop::RendererChoice::Software;
+        options.rendererGiven = true;
+    }
+    void TearDown() override {
+        engine::installSettings(nullptr);
+        engine::files().setWritableFolder("");
+        fs::remove_all(folder);
+    }
+
+    fs::path folder;
+    desktop::Options options;
+};
+
+void pushClick(int x, int y) {
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = x;
+    down.button.y = y;
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&up);
+}
+
+void pushKey(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYUP;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+TEST_F(ShellWindowTest, AWidenedWindowShowsThePictureBetweenBarsAndTouchesOnTheBarsGoNowhere) {
+    options.screenshot = (folder / "frame.png").string();
+    InputProbe app;
+    desktop::Shell shell(options);
+    ASSERT_TRUE(shell.start());
+    ASSERT_NE(shell.window(), nullptr);
+    // Twice as wide as the frame's shape: the picture is 720 x 1280 from x = 360.
+    SDL_SetWindowSize(shell.window(), 1440, 1280);
+    pushClick(100, 640);   // the left bar
+    pushClick(1400, 640);  // the right bar
+    pushClick(540, 320);   // a quarter across and down the picture
+    EXPECT_EQ(shell.run(app), 0);
+
+    ASSERT_EQ(app.began.size(), 1u) << "only the click on the picture is a touch";
+    EXPECT_FLOAT_EQ(app.began[0].x, 180.0f);
+    EXPECT_FLOAT_EQ(app.began[0].y, 960.0f);
+
+    engine::SurfacePtr shown = engine::convertToArgb(SDL_GetWindowSurface(shell.window()));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->w, 1440);
+    ASSERT_EQ(shown->h, 1280);
+    struct Spot {
+        int x, y;
+        engine::Color4B colour;
+    };
+    for (const Spot& spot :
+         {Spot{100, 640, {0, 0, 0, 255}}, Spot{1400, 640, {0, 0, 0, 255}},
+          Spot{359, 10, {0, 0, 0, 255}}, Spot{360, 10, kPaint}, Spot{720, 640, kPaint},
+          Spot{1079, 1270, kPaint}, Spot{1080, 1270, {0, 0, 0, 255}}}) {
+        engine::Color4B got = engine::surfacePixel(shown.get(), spot.x, spot.y);
+        got.a = 255;  // the window's pixels carry no alpha
+        EXPECT_EQ(got, spot.colour) << "at " << spot.x << "," << spot.y;
+    }
+
+    // The screenshot is the picture, without the bars.
+    std::ifstream in(options.screenshot, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    std::string error;
+    const engine::SurfacePtr picture = engine::decodeImage(bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(picture->w, 720);
+    EXPECT_EQ(picture->h, 1280);
+    EXPECT_EQ(engine::surfacePixel(picture.get(), 5, 640), kPaint);
+}
+
+TEST_F(ShellWindowTest, ATallerWindowPutsTheBarsAboveAndBelow) {
+    InputProbe app;
+    desktop::Shell shell(options);
+    ASSERT_TRUE(shell.start());
+    // Half the frame's width: the picture is 360 x 640 from y = 320, at half scale.
+    SDL_SetWindowSize(shell.window(), 360, 1280);
+    pushClick(180, 100);   // the top bar
+    pushClick(180, 1200);  // the bottom bar
+    pushClick(90, 400);    // frame pixel (180, 160)
+    EXPECT_EQ(shell.run(app), 0);
+    ASSERT_EQ(app.began.size(), 1u);
+    EXPECT_FLOAT_EQ(app.began[0].x, 180.0f);
+    EXPECT_FLOAT_EQ(app.began[0].y, 1120.0f);
+}
+
+TEST_F(ShellWindowTest, EscapeAndBackspaceReachTheGameAsTheBackKey) {
+    InputProbe app;
+    desktop::Shell shell(options);
+    ASSERT_TRUE(shell.start());
+    pushKey(SDLK_ESCAPE);
+    pushKey(SDLK_BACKSPACE);
+    pushKey(SDLK_RETURN);
+    pushKey(SDLK_a);
+    EXPECT_EQ(shell.run(app), 0);
+    EXPECT_EQ(app.keys, (std::vector<engine::KeyCode>{engine::KeyCode::Back, engine::KeyCode::Back,
+                                                      engine::KeyCode::Return}));
+}
+
+// Folders the player names that cannot be used end the launch with one line.
+class ShellFolderTest : public ShellWindowTest {};
+
+TEST_F(ShellFolderTest, AnUnusableDataOrAssetsFolderIsRefusedWithOneLine) {
+    const fs::path aFile = folder / "a-file";
+    std::ofstream(aFile) << "not a folder";
+    struct Case {
+        const char* name;
+        std::string dataDir;
+        std::string assetDir;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"data folder that cannot be made", "/proc/orchard-tiles-data", ORCHARD_ASSET_DIR,
+         "Cannot use the data folder /proc/orchard-tiles-data: it cannot be created"},
+        {"data folder that is a file", aFile.string(), ORCHARD_ASSET_DIR, "it is not a folder"},
+        {"data folder under a file", (aFile / "data").string(), ORCHARD_ASSET_DIR,
+         "Cannot use the data folder"},
+        {"assets folder that does not exist", (folder / "data").string(),
+         (folder / "no-assets").string(), "Cannot use the assets folder"},
+        {"assets folder that is a file", (folder / "data").string(), aFile.string(),
+         "it is not a folder"},
+    };
+    for (const Case& c : cases) {
+        options.offscreen = true;
+        options.dataDir = c.dataDir;
+        options.assetDir = c.assetDir;
+        ::testing::internal::CaptureStderr();
+        bool started = false;
+        {
+            desktop::Shell shell(options);
+            started = shell.start();
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(started) << c.name;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+    }
+    EXPECT_TRUE(fs::is_regular_file(aFile)) << "nothing is written over the file";
+}
+
+TEST_F(ShellFolderTest, ARelativeAssetsFolderStillFindsEveryAtlasPicture) {
+    // The content seen through a relative name from a working folder of the test's own.
+    fs::create_directory_symlink(ORCHARD_ASSET_DIR, folder / "content");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    options.offscreen = true;
+    options.assetDir = "content";
+    options.dataDir = "data";
+    bool loaded = false;
+    {
+        desktop::Shell shell(options);
+        if (shell.start()) {
+            EXPECT_TRUE(fs::path(engine::files().assetRoots().at(0)).is_absolute());
+            engine::files().setSearchPaths({"gameui"});
+            // The atlas names its picture beside itself: found only from an absolute root.
+            loaded = engine::spriteFrames().addSpriteFramesWithFile("iconList.plist") &&
+                     engine::spriteFrames().findSpriteFrame("icon_01.png") != nullptr;
+            engine::spriteFrames().removeSpriteFramesFromFile("iconList.plist");
+            engine::files().setSearchPaths({});
+        } else {
+            ADD_FAILURE() << "the shell did not start";
+        }
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(fs::is_directory(folder / "data")) << "a relative data folder is the caller's";
+}
+
+}  // namespace

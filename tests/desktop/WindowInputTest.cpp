@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "desktop/WindowInput.h"
+#include "engine/draw/Renderer.h"
+
+namespace {
+
+struct LetterboxCase {
+    int outerWidth, outerHeight, frameWidth, frameHeight;
+    SDL_Rect picture;
+};
+
+TEST(LetterboxTest, ThePictureKeepsTheFramesShapeCentredBetweenBars) {
+    const LetterboxCase cases[] = {
+        {720, 1280, 720, 1280, {0, 0, 720, 1280}},     // the window as made
+        {691, 1228, 720, 1280, {0, 0, 691, 1228}},     // scaled to a monitor, rounding kept
+        {1440, 1280, 720, 1280, {360, 0, 720, 1280}},  // wider: bars left and right
+        {720, 2560, 720, 1280, {0, 640, 720, 1280}},   // taller: bars above and below
+        {1000, 1000, 720, 1280, {218, 0, 563, 1000}},
+        {1280, 720, 1080, 2340, {474, 0, 332, 720}},
+        {3, 1000, 720, 1280, {0, 497, 3, 5}},
+        {1, 1, 720, 1280, {0, 0, 1, 1}},  // never an empty picture
+        {0, 0, 720, 1280, {0, 0, 0, 0}},
+        {800, 600, 0, 1280, {0, 0, 800, 600}},  // no frame: the whole output
+    };
+    for (const LetterboxCase& c : cases) {
+        const SDL_Rect got =
+            engine::letterbox(c.outerWidth, c.outerHeight, c.frameWidth, c.frameHeight);
+        EXPECT_EQ(got.x, c.picture.x) << c.outerWidth << "x" << c.outerHeight;
+        EXPECT_EQ(got.y, c.picture.y) << c.outerWidth << "x" << c.outerHeight;
+        EXPECT_EQ(got.w, c.picture.w) << c.outerWidth << "x" << c.outerHeight;
+        EXPECT_EQ(got.h, c.picture.h) << c.outerWidth << "x" << c.outerHeight;
+    }
+}
+
+struct PointCase {
+    int windowWidth, windowHeight;
+    float x, y;
+    std::optional<engine::Vec2> frame;  // nothing: on a bar
+};
+
+TEST(WindowToFrameTest, PointsOnThePictureMapToTheFrameAndPointsOnTheBarsToNothing) {
+    const PointCase cases[] = {
+        {720, 1280, 180, 320, engine::Vec2{180, 320}},
+        {360, 640, 90, 160, engine::Vec2{180, 320}},  // half size, same shape
+        // Wide window: the picture is 720 x 1280 from x 360.
+        {1440, 1280, 360, 0, engine::Vec2{0, 0}},
+        {1440, 1280, 540, 320, engine::Vec2{180, 320}},
+        {1440, 1280, 1079, 1279, engine::Vec2{719, 1279}},
+        {1440, 1280, 359, 640, std::nullopt},
+        {1440, 1280, 1080, 640, std::nullopt},
+        {1440, 1280, 10, 10, std::nullopt},
+        // Tall window: the picture is 360 x 640 from y 320, at half scale.
+        {360, 1280, 180, 640, engine::Vec2{360, 640}},
+        {360, 1280, 0, 320, engine::Vec2{0, 0}},
+        {360, 1280, 180, 319, std::nullopt},
+        {360, 1280, 180, 960, std::nullopt},
+        {720, 1280, -1, 10, std::nullopt},
+    };
+    for (const PointCase& c : cases) {
+        const auto got = desktop::windowToFrame(c.x, c.y, c.windowWidth, c.windowHeight, 720, 1280);
+        ASSERT_EQ(got.has_value(), c.frame.has_value())
+            << c.windowWidth << "x" << c.windowHeight << " at " << c.x << "," << c.y;
+        if (got) {
+            EXPECT_FLOAT_EQ(got->x, c.frame->x) << c.windowWidth << "x" << c.windowHeight;
+            EXPECT_FLOAT_EQ(got->y, c.frame->y) << c.windowWidth << "x" << c.windowHeight;
+        }
+    }
+}
+
+TEST(WindowToFrameTest, AFingerSlidOntoTheBarsStaysAtThePicturesEdge) {
+    const PointCase cases[] = {
+        {1440, 1280, 100, 640, engine::Vec2{0, 640}},
+        {1440, 1280, 1400, 2000, engine::Vec2{719, 1279}},
+        {1440, 1280, 540, 320, engine::Vec2{180, 320}},
+        {360, 1280, 180, 0, engine::Vec2{360, 0}},
+    };
+    for (const PointCase& c : cases) {
+        const engine::Vec2 got =
+            desktop::windowToFrameClamped(c.x, c.y, c.windowWidth, c.windowHeight, 720, 1280);
+        EXPECT_FLOAT_EQ(got.x, c.frame->x) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(got.y, c.frame->y) << c.x << "," << c.y;
+    }
+}
+
+TEST(KeyCodeTest, EscapeAndBackspaceAreBothTheBackKey) {
+    struct Case {
+        SDL_Keycode key;
+        engine::KeyCode code;
+    };
+    for (const Case& c :
+         {Case{SDLK_ESCAPE, engine::KeyCode::Back}, Case{SDLK_BACKSPACE, engine::KeyCode::Back},
+          Case{SDLK_AC_BACK, engine::KeyCode::Back}, Case{SDLK_RETURN, engine::KeyCode::Return},
+          Case{SDLK_KP_ENTER, engine::KeyCode::Return}, Case{SDLK_MENU, engine::KeyCode::Menu},
+          Case{SDLK_a, engine::KeyCode::Unknown}}) {
+        EXPECT_EQ(desktop::keyCodeOf(c.key), c.code) << SDL_GetKeyName(c.key);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#pragma once
+
+// Runs one of the shipped programs as a player would, in a folder and an environment of
+// the test's choosing, and collects its exit status and what it printed.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ChildResult {
+    bool exited = false;  // else killed by a signal, or by the deadline
+    int status = -1;      // the exit status when exited
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+
+    // Standard error's lines other than the program's [info] and [warning] notes: the
+    // refusals and errors a player is meant to read.
+    std::vector<std::string> complaints() const {
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && !line.starts_with("[info]") && !line.starts_with("[warning]")) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+};
+
+struct ChildSetup {
+    std::string folder;                                             // empty: the test's own
+    std::map<std::string, std::optional<std::string>> environment;  // nullopt unsets
+    std::chrono::seconds deadline{60};
+};
+
+inline ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
+                            const ChildSetup& setup = {}) {
+    ChildResult result;
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
+        return result;
+    }
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+            ::close(fd);
+        }
+        if (!setup.folder.empty() && ::chdir(setup.folder.c_str()) != 0) {
+            _exit(126);
+        }
+        for (const auto& [name, value] : setup.environment) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        ::execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    if (child < 0) {
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + setup.deadline;
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) {
+            continue;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const pollfd& fd : fds) {
+        if (fd.fd >= 0) {
+            ::close(fd.fd);
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        result.exited = true;
+        result.status = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+}  // namespace testsupport
