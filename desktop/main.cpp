@@ -7,9 +7,11 @@
 #include "desktop/Shell.h"
 #include "desktop/standins/HostStandIn.h"
 #include "desktop/standins/PurchaseStandIn.h"
+#include "engine/core/Log.h"
 #include "platform/HostCalls.h"
 #include "platform/HostEntryPoints.h"
 #include "platform/PurchaseService.h"
+#include "state/GameManage.h"
 
 int main(int argc, char* argv[]) {
     const auto launched = std::chrono::steady_clock::now();
@@ -42,7 +44,9 @@ int main(int argc, char* argv[]) {
         host.update(seconds);
         platform::deliverHostCallbacks();
         purchases.deliverResults();
+        GameManage::watchVideo(seconds);
     });
+    engine::log(engine::LogLevel::Debug, "main", "Orchard Tiles starts");
     GameApplication app({options.level, options.seed});
     return shell.run(app);
 }
