@@ -13,7 +13,8 @@ layout serves both languages: the language folder is the last search path.
 Style follows the tiles of iconList.png: cream faces on a green block edge, warm orchard
 greens, wood browns and gold, rounded panels with soft shadows.
 
-Needs Debian's python3-pil, fonts-dejavu-core, fonts-noto-cjk, fonts-noto-color-emoji.
+Needs Debian's python3-pil, fonts-dejavu-core, fonts-noto-cjk, fonts-noto-color-emoji, and
+for the share card (tools/make_share_card.py) qrencode and zbar-tools.
 Run from anywhere:  python3 tools/make_ui.py [--out DIR]
 The output is committed; the build never runs this script. Same output on every run.
 """
@@ -695,7 +696,10 @@ def make_language_pictures(out):
     # Help pages and the share picture
     both("ZY_label.jpg", lambda l: help_page(l, H))
     both("ZY_labelX.jpg", lambda l: help_page(l, TALL_H))
-    both("erweima.jpg", share_picture)
+    # The share card carries a QR code that must scan; its own script draws and checks it.
+    import make_share_card
+    out.written.extend(os.path.relpath(p, out.root)
+                       for p in make_share_card.write_cards(out.root)[1])
 
 
 def help_page(lang, h):
@@ -737,32 +741,6 @@ def help_page(lang, h):
         paste_centre(im, text_image(text[lang], lang, 28, BROWN_TEXT), x, y + 76)
     tap = text_image(words("Tap anywhere to close", "点击任意处关闭")[lang], lang, 26, GREY_DARK)
     paste_centre(im, tap, W / 2, h / 2 + 500 - 70)
-    return im.convert("RGB")
-
-
-def share_picture(lang):
-    """The 480 x 704 share card: the score on a plaque at the top, a pile of tiles below.
-
-    The place for a store code is left to a badge of tiles: the store's address belongs
-    to the host, so the card carries no code that would lead nowhere."""
-    im = gradient(480, 704, (250, 244, 220), (200, 230, 160)).convert("RGBA")
-    card = supersampled(360, 76, lambda d, s, _: (
-        rrect(d, s, (0, 0, 360, 76), 30, WOOD_DARK + (255,)),
-        rrect(d, s, (4, 4, 356, 70), 26, WOOD + (255,))))
-    paste_centre(im, card, 240, 704 - 665)  # the score sits at (240, 665) from the bottom
-    title = text_image(words("Orchard Tiles", "果园连连看")[lang], lang, 52, CREAM, GREEN_DARK, 5,
-                       max_width=420)
-    paste_centre(im, shadowed(title, 3, (0, 4), 110, 8), 240, 150)
-    fruit = ("\U0001F34E", "\U0001F347", "\U0001F350", "\U0001F352", "\U0001F34B",
-             "\U0001F353", "\U0001F351", "\U0001F34A", "\U0001F95D")
-    for row in range(3):
-        for col in range(3):
-            x, y = 120 + col * 120, 280 + row * 130
-            t = tile_face(100, 124, pic=fruit[row * 3 + col])
-            paste_centre(im, shadowed(t, 4, (0, 4), 90, 8), x, y)
-    cap = text_image(words("Come and play with me!", "快来和我一起玩！")[lang], lang, 28,
-                     BROWN_TEXT, max_width=440)
-    paste_centre(im, cap, 240, 668)
     return im.convert("RGB")
 
 

@@ -5,8 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/draw/Label.h"
+#include "engine/draw/Sprite.h"
+#include "engine/draw/Texture.h"
+#include "engine/store/FileLookup.h"
 #include "platform/HostEntryPoints.h"
 
 namespace desktop {
@@ -35,6 +43,57 @@ const std::string& text(std::span<const platform::HostValue> arguments, std::siz
     return std::get<std::string>(arguments[i]);
 }
 
+// How the host's forms look: a phone's own sheets rather than the game's panels.
+constexpr char kFont[] = "Noto Sans CJK SC";
+constexpr engine::Color4B kCoverColour{14, 16, 22, 240};  // a video or advert hides the game
+constexpr engine::Color4B kVeilColour{10, 12, 16, 170};
+constexpr engine::Color4B kSheetColour{246, 246, 248, 255};
+constexpr engine::Color4B kInkColour{34, 36, 42, 255};
+constexpr engine::Color4B kQuietInkColour{96, 100, 110, 255};
+constexpr engine::Color4B kAccentColour{26, 115, 232, 255};
+constexpr engine::Color4B kWarningColour{200, 56, 48, 255};
+constexpr float kSheetHalfWidth = 300.0f;
+constexpr float kButtonHeight = 84.0f;
+// Room for the share picture on the sheet.
+constexpr float kPictureWidth = 300.0f;
+constexpr float kPictureHeight = 420.0f;
+
+engine::Label* addLabel(engine::Node* parent, const std::string& words, float size,
+                        engine::Color4B colour, engine::Vec2 at, float wrapWidth = 0.0f) {
+    engine::Label* label = engine::Label::createWithSystemFont(
+        words, kFont, size, engine::Size(wrapWidth, 0.0f),
+        wrapWidth > 0.0f ? engine::TextHAlignment::CENTER : engine::TextHAlignment::LEFT);
+    if (label != nullptr) {
+        label->setTextColor(colour);
+        label->setPosition(at);
+        parent->addChild(label);
+    }
+    return label;
+}
+
+void addBox(engine::Node* parent, engine::Color4B colour, engine::Vec2 centre, engine::Size half,
+            int z = 0) {
+    auto* box = engine::LayerColor::create(colour, 2 * half.width, 2 * half.height);
+    box->setPosition(centre.x - half.width, centre.y - half.height);
+    parent->addChild(box, z);
+}
+
+// The share picture as it is in the file now: read afresh, not through the picture cache,
+// since every share writes it again under the same name.
+engine::Sprite* sharePicture() {
+    const std::string path =
+        engine::files().writableFolder() + std::string(HostStandIn::kSharePicture);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return nullptr;
+    }
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    engine::Texture* texture =
+        engine::Texture::createWithImageData(bytes.data(), bytes.size(), path);
+    return texture != nullptr ? engine::Sprite::createWithTexture(texture) : nullptr;
+}
+
 }  // namespace
 
 HostStandIn::HostStandIn() : urlOpener_(sdlOpenUrl), clipboard_(sdlClipboard) {
@@ -49,6 +108,7 @@ HostStandIn::HostStandIn() : urlOpener_(sdlOpenUrl), clipboard_(sdlClipboard) {
     });
     addMethod("showLeaderboards", "()V", [this](Arguments) {
         ++leaderboardViews_;
+        openForm(Form::Leaderboards);
         std::string line = "leaderboards:";
         for (const auto& [name, score] : leaderboards_) {
             line += " " + name + "=" + std::to_string(score);
@@ -78,8 +138,16 @@ HostStandIn::HostStandIn() : urlOpener_(sdlOpenUrl), clipboard_(sdlClipboard) {
         return platform::HostResult{};
     });
     addMethod("showExit", "()V", [this](Arguments) {
+        if (exitDialogOpen_) {
+            return platform::HostResult{};
+        }
+        if (!forms_.empty()) {
+            note("exit dialog requested while something is on screen; ignored");
+            return platform::HostResult{};
+        }
         exitDialogOpen_ = true;
         note("exit dialog: quit the game?");
+        openForm(Form::ExitDialog);
         return platform::HostResult{};
     });
     addMethod("openURL", "(Ljava/lang/String;)V", [this](Arguments arguments) {
@@ -100,11 +168,19 @@ HostStandIn::HostStandIn() : urlOpener_(sdlOpenUrl), clipboard_(sdlClipboard) {
     });
     addMethod("share", "(Ljava/lang/String;)V", [this](Arguments arguments) {
         lastShared_ = text(arguments, 0);
-        const bool copied = clipboard_ && clipboard_(lastShared_);
+        clipboardTaken_ = clipboard_ && clipboard_(lastShared_);
         note("share: \"" + lastShared_ + "\"" +
-             (copied ? " (copied to the clipboard)" : " (no clipboard to copy it to)"));
+             (clipboardTaken_ ? " (copied to the clipboard)" : " (no clipboard to copy it to)"));
+        dropForm(Form::Share);  // a new share replaces the sheet with its new picture
+        openForm(Form::Share);
         return platform::HostResult{};
     });
+}
+
+HostStandIn::~HostStandIn() {
+    if (layer_) {
+        layer_->removeFromParent();
+    }
 }
 
 void HostStandIn::addMethod(std::string name, std::string signature, Handler handler) {
@@ -192,6 +268,7 @@ void HostStandIn::showRewardVideo() {
     overlayLeft_ = kVideoSeconds;
     note("reward video showing");
     sendVideoEvent(4);
+    openForm(Form::Video);
 }
 
 void HostStandIn::showFullAdvert() {
@@ -203,11 +280,13 @@ void HostStandIn::showFullAdvert() {
     overlayLeft_ = kFullAdvertSeconds;
     note("full-screen advert showing");
     sendVideoEvent(4);
+    openForm(Form::FullAdvert);
 }
 
 void HostStandIn::closeOverlay(bool finished) {
     const Overlay closing = overlay_;
     overlay_ = Overlay::None;
+    dropForm(closing == Overlay::Video ? Form::Video : Form::FullAdvert);
     if (closing == Overlay::Video) {
         if (finished) {
             note("reward video watched to the end");
@@ -225,6 +304,10 @@ void HostStandIn::closeOverlay(bool finished) {
 }
 
 void HostStandIn::update(double seconds) {
+    if (const auto key = std::exchange(pendingKey_, std::nullopt)) {
+        onKey(*key);
+    }
+    showForms();
     if (!std::isfinite(seconds) || seconds <= 0.0) {
         return;
     }
@@ -245,6 +328,9 @@ void HostStandIn::update(double seconds) {
         overlayLeft_ -= seconds;
         if (overlayLeft_ <= 0.0) {
             closeOverlay(true);
+        } else if (countdown_ != nullptr && secondsLeft() != countdownShown_) {
+            countdownShown_ = secondsLeft();
+            countdown_->setString(std::to_string(countdownShown_));
         }
     }
 }
@@ -260,9 +346,230 @@ void HostStandIn::answerExitDialog(bool quit) {
         return;
     }
     exitDialogOpen_ = false;
+    dropForm(Form::ExitDialog);
     if (quit) {
         note("exit dialog: quitting");
         Java_com_Tarnwick_tools_TarnwickJavaBridge_callFunctionQuit(nullptr, nullptr);
+    }
+}
+
+void HostStandIn::closeForm(Form form) {
+    if (form == Form::Leaderboards || form == Form::Share) {
+        dropForm(form);
+    }
+}
+
+int HostStandIn::secondsLeft() const {
+    return overlay_ == Overlay::None ? 0 : static_cast<int>(std::ceil(overlayLeft_));
+}
+
+std::string HostStandIn::words(const char* english, const char* chinese) const {
+    return language_ == "zh" ? chinese : english;
+}
+
+void HostStandIn::openForm(Form form) {
+    if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) {
+        forms_.push_back(form);
+    }
+    showForms();
+}
+
+void HostStandIn::dropForm(Form form) {
+    const auto found = std::find(forms_.begin(), forms_.end(), form);
+    if (found != forms_.end()) {
+        forms_.erase(found);
+        showForms();
+    }
+}
+
+void HostStandIn::showForms() {
+    engine::Scene* scene = engine::director().getRunningScene();
+    if (forms_.empty() || scene == nullptr) {
+        if (layer_) {
+            layer_->removeFromParent();
+            layer_ = nullptr;
+        }
+        countdown_ = nullptr;
+        buttons_.clear();
+        return;
+    }
+    // A layer and listeners of its own for every scene: a scene replaced or a director
+    // started afresh takes the old listeners with it.
+    const bool onScene = layer_ && layer_->getParent() == scene;
+    if (!onScene) {
+        if (layer_) {
+            layer_->removeFromParent();
+        }
+        layer_ = engine::Layer::create();
+        scene->addChild(layer_.get(), kScreenZOrder);
+        engine::EventDispatcher& events = engine::director().eventDispatcher();
+        touches_ = engine::TouchListener::create();
+        touches_->setSwallowTouches(true);
+        touches_->onTouchBegan = [](engine::Touch*) { return true; };
+        touches_->onTouchEnded = [this](engine::Touch* touch) {
+            const engine::Vec2 at = layer_->convertToNodeSpace(touch->getLocation());
+            for (const Button& button : buttons_) {
+                if (std::fabs(at.x - button.centre.x) <= button.half.width &&
+                    std::fabs(at.y - button.centre.y) <= button.half.height) {
+                    choose(button.choice);
+                    return;
+                }
+            }
+        };
+        events.addListener(touches_.get(), layer_.get());
+        keys_ = engine::KeyListener::create();
+        keys_->onKeyReleased = [this](engine::KeyCode key) { pendingKey_ = key; };
+        events.addListener(keys_.get(), layer_.get());
+    } else if (layer_->getName() == std::to_string(static_cast<int>(form()))) {
+        return;  // already drawn
+    }
+    drawForm(form());
+}
+
+void HostStandIn::addButton(Choice choice, const std::string& caption, engine::Vec2 centre,
+                            float width) {
+    const engine::Size half{width / 2, kButtonHeight / 2};
+    const bool quiet = choice != Choice::Quit;
+    addBox(layer_.get(), quiet ? kAccentColour : kWarningColour, centre, half);
+    addLabel(layer_.get(), caption, 36.0f, {255, 255, 255, 255}, centre);
+    buttons_.push_back({choice, centre, half});
+}
+
+void HostStandIn::drawForm(Form form) {
+    engine::Layer* layer = layer_.get();
+    layer->removeAllChildren();
+    layer->setName(std::to_string(static_cast<int>(form)));
+    countdown_ = nullptr;
+    countdownShown_ = -1;
+    buttons_.clear();
+    const engine::Size size = engine::director().getVisibleSize();
+    layer->setPosition(engine::director().getVisibleOrigin());
+    layer->setContentSize(size);
+    const float middle = size.width / 2;
+    const bool covering = form == Form::Video || form == Form::FullAdvert;
+    auto* veil =
+        engine::LayerColor::create(covering ? kCoverColour : kVeilColour, size.width, size.height);
+    layer->addChild(veil, -10);
+
+    if (covering) {
+        const bool video = form == Form::Video;
+        addLabel(layer, video ? words("Reward video", "奖励视频") : words("Advert", "广告"), 44.0f,
+                 {200, 204, 214, 255}, {middle, size.height * 0.78f});
+        addBox(layer, {40, 44, 56, 255}, {middle, size.height * 0.55f}, {260, 180});
+        countdownShown_ = secondsLeft();
+        countdown_ = addLabel(layer, std::to_string(countdownShown_), 160.0f, {255, 255, 255, 255},
+                              {middle, size.height * 0.55f});
+        if (countdown_ != nullptr) {
+            countdown_->setName("countdown");
+        }
+        addLabel(layer,
+                 video ? words("Watch to the end for your reward", "看完视频即可获得奖励")
+                       : words("The game goes on when the advert ends", "广告结束后继续游戏"),
+                 32.0f, {200, 204, 214, 255}, {middle, size.height * 0.36f});
+        addButton(Choice::Close,
+                  video ? words("Close (no reward)", "关闭（无奖励）") : words("Close", "关闭"),
+                  {middle, size.height * 0.22f}, 380.0f);
+        return;
+    }
+
+    // A sheet rising from the bottom of the screen, as phones show their own.
+    float top = 0.0f;
+    const auto sheet = [&](float height) {
+        addBox(layer, kSheetColour, {middle, height / 2 + 40}, {kSheetHalfWidth, height / 2}, -5);
+        top = height + 40;
+    };
+    if (form == Form::ExitDialog) {
+        sheet(330.0f);
+        addLabel(layer, words("Quit Orchard Tiles?", "退出果园连连看？"), 44.0f, kInkColour,
+                 {middle, top - 70});
+        addLabel(layer, words("Your progress is saved.", "游戏进度已保存。"), 30.0f,
+                 kQuietInkColour, {middle, top - 140});
+        addButton(Choice::Stay, words("Keep playing", "继续游戏"), {middle - 140, 110}, 250.0f);
+        addButton(Choice::Quit, words("Quit", "退出"), {middle + 140, 110}, 250.0f);
+        return;
+    }
+    if (form == Form::Leaderboards) {
+        const float rowsHeight =
+            70.0f * static_cast<float>(std::max<std::size_t>(1, leaderboards_.size()));
+        sheet(260.0f + rowsHeight);
+        addLabel(layer, words("Leaderboards", "排行榜"), 44.0f, kInkColour, {middle, top - 60});
+        float y = top - 140;
+        if (leaderboards_.empty()) {
+            addLabel(layer, words("No scores yet", "还没有成绩"), 32.0f, kQuietInkColour,
+                     {middle, y});
+        }
+        for (const auto& [board, score] : leaderboards_) {
+            const std::string name = board == "T_MStars" ? words("Stars", "星星总数") : board;
+            addLabel(layer, name, 34.0f, kInkColour, {middle - 150, y});
+            addLabel(layer, std::to_string(score), 40.0f, kAccentColour, {middle + 170, y});
+            y -= 70.0f;
+        }
+        addButton(Choice::Close, words("Close", "关闭"), {middle, 100}, 300.0f);
+        return;
+    }
+    // The share sheet: the picture, the text, and where the text went.
+    sheet(std::min(size.height - 120.0f, kPictureHeight + 470.0f));
+    addLabel(layer, words("Share", "分享"), 44.0f, kInkColour, {middle, top - 55});
+    float pictureBottom = top - 100;
+    if (engine::Sprite* picture = sharePicture()) {
+        const engine::Size own = picture->getContentSize();
+        const float scale =
+            std::min({kPictureWidth / own.width, kPictureHeight / own.height, 1.0f});
+        picture->setScale(scale);
+        picture->setName("picture");
+        picture->setPosition(middle, top - 100 - own.height * scale / 2);
+        layer->addChild(picture);
+        pictureBottom = top - 100 - own.height * scale;
+    } else {
+        addLabel(layer, words("(no picture)", "（没有图片）"), 28.0f, kQuietInkColour,
+                 {middle, top - 140});
+        pictureBottom = top - 170;
+    }
+    if (engine::Label* shared = addLabel(layer, lastShared_, 26.0f, kInkColour,
+                                         {middle, pictureBottom - 95}, 2 * kSheetHalfWidth - 60)) {
+        shared->setName("text");
+    }
+    addLabel(layer,
+             clipboardTaken_ ? words("Copied to the clipboard", "已复制到剪贴板")
+                             : words("No clipboard to copy it to", "无法复制到剪贴板"),
+             26.0f, kQuietInkColour, {middle, 170});
+    addButton(Choice::Close, words("Close", "关闭"), {middle, 100}, 300.0f);
+}
+
+std::optional<engine::Vec2> HostStandIn::choicePosition(Choice choice) const {
+    for (const Button& button : buttons_) {
+        if (button.choice == choice && layer_) {
+            return layer_->convertToWorldSpace(button.centre);
+        }
+    }
+    return std::nullopt;
+}
+
+void HostStandIn::choose(Choice choice) {
+    switch (form()) {
+        case Form::Video:
+        case Form::FullAdvert:
+            dismissOverlay();
+            break;
+        case Form::ExitDialog:
+            answerExitDialog(choice == Choice::Quit);
+            break;
+        case Form::Leaderboards:
+        case Form::Share:
+            closeForm(form());
+            break;
+        case Form::None:
+            break;
+    }
+}
+
+void HostStandIn::onKey(engine::KeyCode key) {
+    if (key == engine::KeyCode::Back || key == engine::KeyCode::Backspace) {
+        choose(Choice::Stay);
+    } else if (key == engine::KeyCode::Return && form() == Form::ExitDialog) {
+        choose(Choice::Quit);
+    } else if (key == engine::KeyCode::Return && form() != Form::None) {
+        choose(Choice::Close);
     }
 }
 

@@ -3,17 +3,26 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Events.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
 #include "platform/HostCalls.h"
+
+namespace engine {
+class Label;
+class Layer;
+}  // namespace engine
 
 namespace desktop {
 
 // The host half of the app on the desktop: answers every static method of the host
 // class the game calls, and calls back only through the two exported entry points.
-// Where an on-screen form is still to come, a call writes one log line.
+// Every call also writes one log line.
 //
 // Videos and adverts run on the time handed to update():
 // - showRewardAd with no video loaded starts a load; after kVideoLoadSeconds it sends 3
@@ -22,6 +31,14 @@ namespace desktop {
 //   (kVideoSeconds) it sends 5 (reward) then 1 (ended); dismissed early it sends 0 and no
 //   reward. Either way the next video starts loading.
 // - showFullAd shows an advert: 4, then 0 when it ends (kFullAdvertSeconds) or is dismissed.
+//
+// What the host shows stands on the running scene as a full-window layer above everything
+// (kScreenZOrder), moved along when the scene changes: the video or advert with its
+// countdown and close button, the leaderboards with the reported scores, the share sheet
+// with its text and the share picture, the exit dialog. While one shows it takes every
+// touch; Back closes it (in the exit dialog: stays) and Return answers the exit dialog with
+// quit. A key is acted on at the next update(), so that the game, which hears the same key
+// release, finds the form still open and asks nothing new of the host.
 class HostStandIn final : public platform::HostCalls {
 public:
     static constexpr std::string_view kClassName = "com/Tarnwick/tools/utils";
@@ -29,9 +46,20 @@ public:
     static constexpr double kVideoSeconds = 5.0;
     static constexpr double kFullAdvertSeconds = 3.0;
 
+    static constexpr int kScreenZOrder = 1 << 30;
+    // The picture the share sheet shows, in the writable folder, as the game saves it.
+    static constexpr std::string_view kSharePicture = "share.jpg";
+
     enum class Overlay { None, FullAdvert, Video };
+    // What the host shows, the topmost taking the input.
+    enum class Form { None, FullAdvert, Video, Leaderboards, Share, ExitDialog };
+    // The buttons of the forms.
+    enum class Choice { Close, Quit, Stay };
 
     HostStandIn();
+    ~HostStandIn() override;
+    HostStandIn(const HostStandIn&) = delete;
+    HostStandIn& operator=(const HostStandIn&) = delete;
 
     // "zh" or "en" (from --lang, or languageFromLocale()); anything else is logged and
     // taken as "en".
@@ -46,7 +74,8 @@ public:
     // Whether video loads find a video (they do by default).
     void setVideosAvailable(bool available) { videosAvailable_ = available; }
 
-    // Advances adverts and videos; the shell calls it every pass of its loop.
+    // Advances adverts and videos, acts on a key and keeps the forms on the running
+    // scene; the shell calls it every pass of its loop.
     void update(double seconds);
     // The player closes what covers the game.
     void dismissOverlay();
@@ -56,6 +85,17 @@ public:
     bool exitDialogOpen() const { return exitDialogOpen_; }
     // Quitting sends the quit call-back; staying just closes the dialog.
     void answerExitDialog(bool quit);
+    // Closes the leaderboards or the share sheet.
+    void closeForm(Form form);
+
+    // The form on top (None when nothing shows), where a tap takes one of its buttons (in
+    // the running scene's space; none when it has no such button), and the layer they
+    // stand on while it is on the running scene.
+    Form form() const { return forms_.empty() ? Form::None : forms_.back(); }
+    std::optional<engine::Vec2> choicePosition(Choice choice) const;
+    engine::Layer* screenLayer() const { return layer_.get(); }
+    // Whole seconds left of the video or advert, as its countdown shows them.
+    int secondsLeft() const;
 
     // What the host was asked, for the shell's on-screen forms and for tests.
     const std::map<std::string, std::int32_t>& leaderboards() const { return leaderboards_; }
@@ -80,6 +120,21 @@ private:
     void startVideoLoad();
     void closeOverlay(bool finished);
 
+    struct Button {
+        Choice choice;
+        engine::Vec2 centre;  // in the layer's space
+        engine::Size half;
+    };
+    void openForm(Form form);
+    void dropForm(Form form);
+    // Puts the forms on the running scene (or takes them off) and redraws them.
+    void showForms();
+    void drawForm(Form form);
+    void addButton(Choice choice, const std::string& caption, engine::Vec2 centre, float width);
+    void choose(Choice choice);
+    void onKey(engine::KeyCode key);
+    std::string words(const char* english, const char* chinese) const;
+
     std::map<std::string, Handler> methods_;  // by name + signature
     std::string language_ = "en";
     std::function<bool(const std::string&)> urlOpener_;
@@ -95,6 +150,16 @@ private:
     std::string lastShared_;
     int bannerRequests_ = 0;
     int leaderboardViews_ = 0;
+    bool clipboardTaken_ = false;
+
+    std::vector<Form> forms_;  // in the order they opened
+    engine::RefPtr<engine::Layer> layer_;
+    engine::RefPtr<engine::TouchListener> touches_;
+    engine::RefPtr<engine::KeyListener> keys_;
+    engine::Label* countdown_ = nullptr;  // a child of layer_
+    int countdownShown_ = -1;
+    std::vector<Button> buttons_;
+    std::optional<engine::KeyCode> pendingKey_;
 };
 
 }  // namespace desktop

@@ -8,8 +8,13 @@
 #include <jni.h>
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/BridgeSettings.h"
 #include "platform/GlobalPlatform.h"
@@ -35,15 +40,52 @@ namespace {
 
 using testing_support::CapturedLog;
 
+// Everything the JVM prints (checked JNI's warnings among it) passes through here, so
+// that a test can fail on it; it is still shown on standard error.
+class JvmOutput {
+public:
+    static jint JNICALL print(FILE* stream, const char* format, va_list arguments) {
+        va_list copy;
+        va_copy(copy, arguments);
+        char line[2048];
+        const int length = std::vsnprintf(line, sizeof line, format, copy);
+        va_end(copy);
+        if (length > 0) {
+            const std::lock_guard<std::mutex> lock(mutex());
+            text() += line;
+        }
+        return std::vfprintf(stream == stdout ? stderr : stream, format, arguments);
+    }
+
+    // What was printed since the last time.
+    static std::string take() {
+        const std::lock_guard<std::mutex> lock(mutex());
+        return std::exchange(text(), std::string());
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::string& text() {
+        static std::string t;
+        return t;
+    }
+};
+
 // One JVM per process: a JVM cannot be created twice.
 JavaVM* testVm() {
     static JavaVM* vm = [] {
         std::string classPath = std::string("-Djava.class.path=") + ORCHARD_TEST_HOST_JAR;
         JavaVMOption options[] = {
             {classPath.data(), nullptr},
-            {const_cast<char*>("-Xcheck:jni"), nullptr},  // misuse of JNI is fatal
+            // Misuse of JNI is fatal or, for what it only warns about, printed and then
+            // failed by the fixture.
+            {const_cast<char*>("-Xcheck:jni"), nullptr},
             {const_cast<char*>("-Xrs"), nullptr},
             {const_cast<char*>("-Xmx64m"), nullptr},
+            {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&JvmOutput::print)},
         };
         JavaVMInitArgs arguments{JNI_VERSION_1_8, static_cast<jint>(std::size(options)), options,
                                  JNI_FALSE};
@@ -59,6 +101,7 @@ protected:
     void SetUp() override {
         vm = testVm();
         ASSERT_NE(vm, nullptr) << "the JVM did not start";
+        JvmOutput::take();
         void* raw = nullptr;
         ASSERT_EQ(vm->GetEnv(&raw, JNI_VERSION_1_6), JNI_OK);
         env = static_cast<JNIEnv*>(raw);
@@ -88,6 +131,8 @@ protected:
                 env->DeleteLocalRef(utils);
             }
         }
+        const std::string printed = JvmOutput::take();
+        EXPECT_EQ(printed, "") << "the JVM warned (checked JNI)";
     }
 
     void callJava(const char* name, const char* signature) {
@@ -336,6 +381,106 @@ TEST_F(JniBridge, SomethingThatIsNoClassLoaderFallsBackToTheDefaultLookup) {
     GlobalPlatform::showExit();
     EXPECT_EQ(takeCalls(), "showExit()");
     env->DeleteLocalRef(notALoader);
+}
+
+// --- What checked JNI only warns about ---
+
+TEST_F(JniBridge, TheFixtureHearsCheckedJniWarnings) {
+    // Two faults made on purpose, each of a kind the JVM only prints a line about.
+    jmethodID isZh = env->GetStaticMethodID(utils, "isZh", "()I");
+    ASSERT_NE(isZh, nullptr);
+    env->CallStaticIntMethod(utils, isZh);
+    jclass unchecked = env->FindClass("java/lang/String");  // no exception check before it
+    env->ExceptionCheck();
+    env->DeleteLocalRef(unchecked);
+    EXPECT_NE(JvmOutput::take().find("without checking exceptions"), std::string::npos);
+
+    ASSERT_EQ(env->PushLocalFrame(4), 0);
+    for (int i = 0; i < 64; ++i) {
+        env->NewStringUTF("kept");
+    }
+    env->PopLocalFrame(nullptr);
+    EXPECT_NE(JvmOutput::take().find("exceeds capacity"), std::string::npos);
+    takeCalls();
+}
+
+TEST_F(JniBridge, ManyHostCallsLeaveNoLocalReferencesBehind) {
+    const std::vector<std::function<void()>> operations = {
+        [] { GlobalPlatform::playAd(true); },
+        [] { GlobalPlatform::isZh(); },
+        [] { GlobalPlatform::reportScore("T_MStars", 6); },
+        [] { GlobalPlatform::isVedioAdReady(); },
+        [] { GlobalPlatform::openURL("https://example.org/a"); },
+        [] { GlobalPlatform::share(-1, "1520"); },
+        [] { GlobalPlatform::showExit(); },
+    };
+    constexpr int kCalls = 100000;
+    constexpr jint kFrame = 16;  // far fewer than one reference per call
+    // Checked JNI warns as soon as a frame holds more references than it was given.
+    ASSERT_EQ(env->PushLocalFrame(kFrame), 0);
+    for (int i = 0; i < kCalls; ++i) {
+        operations[static_cast<std::size_t>(i) % operations.size()]();
+        if (i % 10000 == 9999) {
+            callJava("reset", "()V");  // the Java host's record stays small
+        }
+    }
+    env->PopLocalFrame(nullptr);
+    EXPECT_EQ(JvmOutput::take(), "") << "references piled up in the caller's frame";
+
+    // A host that throws on every call takes the error path each time.
+    setJavaFlag("shareThrows", true);
+    CapturedLog log;
+    ASSERT_EQ(env->PushLocalFrame(kFrame), 0);
+    for (int i = 0; i < kCalls / 10; ++i) {
+        GlobalPlatform::share(-1, "1520");
+    }
+    env->PopLocalFrame(nullptr);
+    setJavaFlag("shareThrows", false);
+    EXPECT_EQ(log.lines().size(), static_cast<std::size_t>(kCalls / 10));
+    EXPECT_EQ(JvmOutput::take(), "") << "references piled up on the error path";
+    callJava("reset", "()V");
+}
+
+// --- Threads the bridge attached ---
+
+TEST_F(JniBridge, ANativeThreadThatCallsTheHostEndsDetached) {
+    jclass localClass = env->FindClass("java/lang/Thread");
+    ASSERT_NE(localClass, nullptr);
+    // Global: the other threads use it too.
+    auto threadClass = static_cast<jclass>(env->NewGlobalRef(localClass));
+    env->DeleteLocalRef(localClass);
+    jmethodID activeCount = env->GetStaticMethodID(threadClass, "activeCount", "()I");
+    ASSERT_NE(activeCount, nullptr);
+    // Java threads of this thread's group: a native thread attached without a group joins it.
+    const auto javaThreads = [&](JNIEnv* on) {
+        const jint count = on->CallStaticIntMethod(threadClass, activeCount);
+        return on->ExceptionCheck() ? -1 : count;
+    };
+    const jint before = javaThreads(env);
+
+    constexpr int kThreads = 20;
+    for (int t = 0; t < kThreads; ++t) {
+        jint beforeCall = -1;
+        jint afterCall = -1;
+        jint whileAttached = -1;
+        std::thread worker([&] {
+            void* raw = nullptr;
+            beforeCall = vm->GetEnv(&raw, JNI_VERSION_1_6);
+            GlobalPlatform::isZh();
+            GlobalPlatform::reportScore("T_MStars", t);
+            afterCall = vm->GetEnv(&raw, JNI_VERSION_1_6);
+            if (afterCall == JNI_OK) {
+                whileAttached = javaThreads(static_cast<JNIEnv*>(raw));
+            }
+        });
+        worker.join();
+        ASSERT_EQ(beforeCall, JNI_EDETACHED) << "thread " << t;
+        ASSERT_EQ(afterCall, JNI_OK) << "the bridge did not attach thread " << t;
+        EXPECT_EQ(whileAttached, before + 1) << "thread " << t;
+        ASSERT_EQ(javaThreads(env), before) << "thread " << t << " ended still attached";
+    }
+    takeCalls();
+    env->DeleteGlobalRef(threadClass);
 }
 
 }  // namespace
