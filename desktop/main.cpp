@@ -7,6 +7,7 @@
 #include "desktop/Shell.h"
 #include "desktop/standins/HostStandIn.h"
 #include "desktop/standins/PurchaseStandIn.h"
+#include "engine/store/FileLookup.h"
 #include "platform/HostCalls.h"
 #include "platform/HostEntryPoints.h"
 #include "platform/PurchaseService.h"
@@ -38,6 +39,8 @@ int main(int argc, char* argv[]) {
     if (!shell.start()) {
         return 1;
     }
+    // Payments the game never finished, from an earlier run, are told again at launch.
+    purchases.openJournal(engine::files().writableFolder() + "store-purchases.json");
     // Runs also while the frame loop is stopped: the host's end of a video restarts it.
     shell.setIdleTask([&](double seconds) {
         host.update(seconds);

@@ -13,6 +13,9 @@ public:
     void purchase(const std::string& productId) override {
         report("purchase of \"" + productId + "\"");
     }
+    void finishPurchase(const std::string& transactionId) override {
+        report("finishing the purchase \"" + transactionId + "\"");
+    }
 
 private:
     static void report(const std::string& what) {

@@ -11,10 +11,18 @@ struct Product {
     std::string title;
     std::string description;
     std::string price;  // display text in the store's currency
+    // The store's identity of one payment, on purchase results only. The same payment
+    // reported again carries the same identity; empty when the store gives none.
+    std::string transactionId = {};
 };
 
 // What the purchase service reports, one slot per kind of result. Results are delivered
 // on the engine's thread, never from inside the call that caused them.
+//
+// A payment the store took stays open until the game finishes it (finishPurchase). Like
+// the phone stores, the service reports every open payment again once a listener is set,
+// so a success that never reached the game, or reached it but was not yet saved when the
+// process ended, is not lost; the game tells a repeat by its transaction identity.
 class PurchaseServiceListener {
 public:
     virtual ~PurchaseServiceListener() = default;
@@ -48,6 +56,9 @@ public:
     virtual void setListener(PurchaseServiceListener* listener) = 0;
     virtual void refreshProducts() = 0;
     virtual void purchase(const std::string& productId) = 0;
+    // Closes the payment `transactionId`: the game has credited it and saved the credit,
+    // or it failed. The store stops reporting it.
+    virtual void finishPurchase(const std::string& transactionId) = 0;
 };
 
 // The service the game talks to right now. Without an installed one, a built-in service

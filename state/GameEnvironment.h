@@ -16,6 +16,17 @@ protected:
     ~PlaySceneLink() = default;
 };
 
+// The purchase wait overlay as the player state reaches it when a purchase result arrives.
+class PurchaseOverlayLink {
+public:
+    // Tells the player the outcome over the panel the overlay covers, and takes the
+    // overlay down.
+    virtual void closeWithOutcome(bool success) = 0;
+
+protected:
+    ~PurchaseOverlayLink() = default;
+};
+
 // The process-wide environment record.
 struct GameEnvironment {
     // The live play scene, or nullptr; the scene clears it when it is destroyed.

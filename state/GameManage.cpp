@@ -4,7 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/draw/SpriteFrame.h"
 #include "engine/media/ArmatureDataManager.h"
 #include "engine/media/AudioEngine.h"
@@ -23,7 +27,7 @@ std::int32_t GameManage::gameLevel = 1;
 std::int32_t GameManage::gameMode = 1;
 bool GameManage::SoundOn = true;
 bool GameManage::MusicOn = true;
-PurchaseVerifyingLayer* GameManage::pPurchaseLayer = nullptr;
+PurchaseOverlayLink* GameManage::pPurchaseLayer = nullptr;
 std::int32_t GameManage::Gold = 0;
 std::int32_t GameManage::refreshNum = 0;
 std::int32_t GameManage::mirrorNum = 0;
@@ -56,6 +60,47 @@ constexpr char kStarsLeaderboard[] = "T_MStars";
 
 // Gold of packs 1 to 4; the first successful purchase is credited twice.
 constexpr std::array<std::int32_t, 4> kPackGold{62, 188, 340, 1568};
+
+std::vector<std::string> creditedPurchases() {
+    std::vector<std::string> credited;
+    const std::string list = engine::settings().getString(keys::kCreditedPurchases, "");
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find('\n', start);
+        if (end == std::string::npos) {
+            end = list.size();
+        }
+        if (end > start) {
+            credited.push_back(list.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return credited;
+}
+
+// Notes a credited transaction in the store (no flush), dropping the oldest beyond the
+// list's length. An identity that could not be read back whole is not kept.
+void rememberCredited(const std::string& transactionId) {
+    if (transactionId.empty()) {
+        return;
+    }
+    if (transactionId.find('\n') != std::string::npos) {
+        engine::log(engine::LogLevel::Warning, "purchase",
+                    "a transaction identity holds a line break; it is credited but not kept");
+        return;
+    }
+    std::vector<std::string> credited = creditedPurchases();
+    credited.push_back(transactionId);
+    const std::size_t drop = credited.size() > keys::kCreditedPurchasesKept
+                                 ? credited.size() - keys::kCreditedPurchasesKept
+                                 : 0;
+    std::string list;
+    for (std::size_t i = drop; i < credited.size(); ++i) {
+        list += credited[i];
+        list += '\n';
+    }
+    engine::settings().setString(keys::kCreditedPurchases, list);
+}
 
 // Stars of one level as stored. Anything but the digits 0 to 3 is damage and reads as no
 // stars, so a damaged record still reads and is repaired by the next better result.
@@ -225,9 +270,26 @@ std::int32_t GameManage::getHighScore() {
     return engine::settings().getInteger(keys::highScoreKey(gameMode, gameLevel), 0);
 }
 
-void GameManage::PayCallBack(std::int32_t pack, bool success) {
+bool GameManage::wasCredited(const std::string& transactionId) {
+    if (transactionId.empty()) {
+        return false;
+    }
+    const std::vector<std::string> credited = creditedPurchases();
+    return std::find(credited.begin(), credited.end(), transactionId) != credited.end();
+}
+
+void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string& transactionId) {
+    auto& store = engine::settings();
     if (success) {
-        auto& store = engine::settings();
+        if (wasCredited(transactionId)) {
+            // The store is repeating a purchase it has paid out already: after a restart
+            // when the process ended before finishing, or twice in one go. Finish it once
+            // the credit is on disk; until then it is safer that the store asks again.
+            if (store.flush()) {
+                platform::purchaseService().finishPurchase(transactionId);
+            }
+            return;
+        }
         std::int32_t factor = 1;
         if (store.getInteger(keys::kFirstPay, 0) == 0) {
             store.setInteger(keys::kFirstPay, 1);
@@ -237,15 +299,34 @@ void GameManage::PayCallBack(std::int32_t pack, bool success) {
             Gold = addGold(Gold, factor * kPackGold[static_cast<std::size_t>(pack) - 1]);
         }
         store.setInteger(keys::kGold, Gold);
-        store.flush();
+        rememberCredited(transactionId);
+        // The gold and the note that it was paid reach the disk in one save; only then may
+        // the store forget the purchase.
+        if (store.flush()) {
+            if (!transactionId.empty()) {
+                platform::purchaseService().finishPurchase(transactionId);
+            }
+        } else {
+            engine::log(engine::LogLevel::Warning, "purchase",
+                        "gold pack " + std::to_string(pack) +
+                            " is credited but could not be saved; the purchase stays open "
+                            "with the store");
+        }
         if (gEnv.currentGame != nullptr) {
             gEnv.currentGame->refreshProps();
         }
         engine::notifications().post(kRefreshPropsNotification);
+    } else if (!transactionId.empty()) {
+        // A failed payment has nothing to save.
+        platform::purchaseService().finishPurchase(transactionId);
     }
-    // TODO: with the purchase overlay (pPurchaseLayer) on screen, show the floating
-    // "Purchase Success" / "Purchase Fail" message above it, remove it and clear the
-    // pointer, once the overlay and the floating message exist.
+
+    if (pPurchaseLayer == nullptr) {
+        return;
+    }
+    PurchaseOverlayLink* overlay = pPurchaseLayer;
+    pPurchaseLayer = nullptr;
+    overlay->closeWithOutcome(success);
 }
 
 void GameManage::resetForTests() {

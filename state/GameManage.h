@@ -3,13 +3,14 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/Ref.h"
 
 class PurchaseListener;
-class PurchaseVerifyingLayer;
+class PurchaseOverlayLink;
 
 // The player state that outlives any one screen. Screens read and write the static members
 // directly; the one instance, made on first use, holds the star records of the current mode
@@ -23,7 +24,7 @@ public:
     static bool SoundOn;
     static bool MusicOn;
     // The pending-purchase overlay on screen, or nullptr.
-    static PurchaseVerifyingLayer* pPurchaseLayer;
+    static PurchaseOverlayLink* pPurchaseLayer;
     static std::int32_t Gold;
     static std::int32_t refreshNum;
     static std::int32_t mirrorNum;
@@ -82,10 +83,25 @@ public:
     // Loads the star records and the catalogue of gameMode into levelJson.
     static void loadLevelData();
 
+    // --- Share picture ---
+
+    // Writes the share picture to the writable folder under `name` (".png" or ".jpg";
+    // anything else is refused with a log line): the score on the card "erweima.jpg" for
+    // a Chinese-language host, the whole screen otherwise. `callback` gets the file's full
+    // path once the next frame has been drawn.
+    static void saveScreenshot(const std::string& name,
+                               std::function<void(const std::string& path)> callback);
+
     // --- Purchases ---
 
-    // Credits a gold pack (1 to 4) on success and tells the screens.
-    static void PayCallBack(std::int32_t pack, bool success);
+    // Credits a gold pack (1 to 4) on success, tells the screens and takes down the wait
+    // overlay with a message of the outcome. A result that carries the store's transaction
+    // identity is credited once however often it comes, and the store is told to finish
+    // it only once the credit is saved.
+    static void PayCallBack(std::int32_t pack, bool success, const std::string& transactionId = {});
+    // Whether the store's transaction `transactionId` was credited (and is kept in the
+    // list of kCreditedPurchasesKept).
+    static bool wasCredited(const std::string& transactionId);
 
     // --- Reward videos ---
 

@@ -1,5 +1,6 @@
 #include "state/PurchaseListener.h"
 
+#include "engine/core/Log.h"
 #include "platform/GlobalPlatform.h"
 #include "state/GameManage.h"
 
@@ -10,8 +11,12 @@ constexpr std::int32_t kLastPack = 4;
 
 void answerPurchase(const platform::Product& product, bool success) {
     if (const auto pack = PurchaseListener::packOfProduct(product.id)) {
-        GameManage::PayCallBack(*pack, success);
+        GameManage::PayCallBack(*pack, success, product.transactionId);
+        return;
     }
+    // Not one of ours: it stays open with the store, which may sell it to another app.
+    engine::log(engine::LogLevel::Warning, "purchase",
+                "a result for the unknown product \"" + product.id + "\" is ignored");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 // Every key the game keeps in the settings store, with the default a read uses. All values
-// are integers except the star string of a mode.
+// are integers except the star string of a mode and the list of credited purchases.
 namespace settings_keys {
 
 // Sound switches: 1 = on, anything else = off.
@@ -24,6 +24,12 @@ inline constexpr char kRefreshNum[] = "refreshNum";
 
 // 1 after the first successful gold purchase (which is credited twice).
 inline constexpr char kFirstPay[] = "FirstPay";
+// The store's transaction identities of the purchases last credited, one a line, oldest
+// first; saved with the gold they added, so a purchase the store reports again is not
+// paid out twice. The store reports a purchase again only until the game finishes it,
+// right after that save, so a short list is enough.
+inline constexpr char kCreditedPurchases[] = "creditedPurchases";
+inline constexpr std::size_t kCreditedPurchasesKept = 64;
 
 // Star records of a mode: the total, and one digit per level ("everyPlayedStar_<mode>",
 // the only string key). A mode never played reads as kStarRecordLength zero digits.

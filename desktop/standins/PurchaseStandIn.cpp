@@ -1,9 +1,17 @@
 #include "desktop/standins/PurchaseStandIn.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <utility>
 
+#include "engine/core/Director.h"
+#include "engine/core/Events.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/draw/Label.h"
+#include "engine/store/SettingsStore.h"
 
 namespace desktop {
 namespace {
@@ -12,10 +20,129 @@ void note(const std::string& message) {
     engine::log(engine::LogLevel::Info, "purchase", message);
 }
 
+// Journal entries: "<transaction> <product>" a line.
+constexpr char kOpenKey[] = "open";
+
+constexpr char kFont[] = "Noto Sans CJK SC";
+// Above anything the game puts on a scene: the store's dialog is not the game's.
+constexpr int kFormZOrder = 1 << 20;
+constexpr float kButtonHalfWidth = 140.0f;
+constexpr float kButtonHalfHeight = 45.0f;
+constexpr float kButtonSpread = 160.0f;  // from the middle to each button's centre
+
 }  // namespace
 
+// The store's own dialog over the game: a veil that takes every touch, the question, and
+// the two answers.
+class PurchaseConfirmForm final : public engine::LayerColor {
+public:
+    static PurchaseConfirmForm* create(const std::string& question,
+                                       std::function<void(bool confirm)> answer) {
+        return engine::createInitialised<PurchaseConfirmForm>(
+            [&](PurchaseConfirmForm& form) { return form.build(question, std::move(answer)); });
+    }
+
+    const std::string& question() const { return question_; }
+    engine::Vec2 buttonPosition(bool confirm) const {
+        return convertToWorldSpace(confirm ? confirm_ : decline_);
+    }
+    // The stand-in goes before its form may: the form then answers nobody.
+    void forgetAnswer() { answer_ = nullptr; }
+
+    void onEnter() override {
+        LayerColor::onEnter();
+        listener_ = engine::TouchListener::create();
+        listener_->setSwallowTouches(true);
+        listener_->onTouchBegan = [](engine::Touch*) { return true; };
+        listener_->onTouchEnded = [this](engine::Touch* touch) { tapped(touch->getLocation()); };
+        engine::director().eventDispatcher().addListener(listener_.get(), this);
+    }
+    void onExit() override {
+        if (listener_) {
+            engine::director().eventDispatcher().removeListener(listener_.get());
+            listener_.reset();
+        }
+        LayerColor::onExit();
+    }
+
+    PurchaseConfirmForm() = default;
+
+private:
+    bool build(const std::string& question, std::function<void(bool)> answer) {
+        const engine::Size visible = engine::director().getVisibleSize();
+        if (!initWithColor({0, 0, 0, 150}, visible.width, visible.height)) {
+            return false;
+        }
+        setCascadeOpacityEnabled(false);
+        question_ = question;
+        answer_ = std::move(answer);
+        const float middle = visible.width / 2;
+        const float y = visible.height / 2;
+        auto* card = engine::LayerColor::create({236, 236, 240, 255}, 600.0f, 300.0f);
+        card->setPosition(middle - 300.0f, y - 140.0f);
+        addChild(card);
+        if (engine::Label* text = engine::Label::createWithSystemFont(question, kFont, 40.0f)) {
+            text->setTextColor({30, 30, 36, 255});
+            text->setPosition(middle, y + 70.0f);
+            addChild(text);
+        }
+        confirm_ = {middle + kButtonSpread, y - 60.0f};
+        decline_ = {middle - kButtonSpread, y - 60.0f};
+        addButton("Confirm", confirm_, {40, 120, 220, 255});
+        addButton("Decline", decline_, {150, 150, 160, 255});
+        return true;
+    }
+
+    void addButton(const std::string& caption, engine::Vec2 at, engine::Color4B colour) {
+        auto* back =
+            engine::LayerColor::create(colour, 2 * kButtonHalfWidth, 2 * kButtonHalfHeight);
+        back->setPosition(at.x - kButtonHalfWidth, at.y - kButtonHalfHeight);
+        addChild(back);
+        if (engine::Label* text = engine::Label::createWithSystemFont(caption, kFont, 36.0f)) {
+            text->setPosition(at);
+            addChild(text);
+        }
+    }
+
+    void tapped(engine::Vec2 location) {
+        const engine::Vec2 at = convertToNodeSpace(location);
+        const auto inside = [&](engine::Vec2 centre) {
+            return std::fabs(at.x - centre.x) <= kButtonHalfWidth &&
+                   std::fabs(at.y - centre.y) <= kButtonHalfHeight;
+        };
+        if (!answer_) {
+            return;
+        }
+        // Answering removes this form; keep it until the answer is given.
+        const engine::RefPtr<PurchaseConfirmForm> keep(this);
+        const std::function<void(bool)> answer = answer_;
+        if (inside(confirm_)) {
+            answer(true);
+        } else if (inside(decline_)) {
+            answer(false);
+        }
+    }
+
+    std::string question_;
+    std::function<void(bool)> answer_;
+    engine::Vec2 confirm_;
+    engine::Vec2 decline_;
+    engine::RefPtr<engine::TouchListener> listener_;
+};
+
 PurchaseStandIn::PurchaseStandIn(std::vector<platform::Product> catalogue)
-    : catalogue_(std::move(catalogue)) {}
+    : catalogue_(std::move(catalogue)) {
+    std::random_device random;
+    const unsigned long long token = (static_cast<unsigned long long>(random()) << 32) ^
+                                     static_cast<unsigned long long>(random());
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", token);
+    session_ = text;
+}
+
+PurchaseStandIn::~PurchaseStandIn() {
+    dropForm();
+}
 
 std::vector<platform::Product> PurchaseStandIn::goldPackCatalogue() {
     return {
@@ -26,8 +153,71 @@ std::vector<platform::Product> PurchaseStandIn::goldPackCatalogue() {
     };
 }
 
-void PurchaseStandIn::queue(std::string what, Result result) {
-    results_.push_back({std::move(what), std::move(result)});
+void PurchaseStandIn::openJournal(const std::string& file) {
+    journal_ = std::make_unique<engine::SettingsStore>(file);
+    loadJournal();
+}
+
+void PurchaseStandIn::loadJournal() {
+    const std::string text = journal_->getString(kOpenKey, "");
+    std::size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        ++line;
+        const std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t space = entry.find(' ');
+        if (space == 0 || space == std::string::npos || space + 1 == entry.size()) {
+            engine::log(engine::LogLevel::Warning, "purchase",
+                        journal_->path() + ": line " + std::to_string(line) +
+                            " of the open purchases is not \"<transaction> <product>\"; skipped");
+            continue;
+        }
+        open_.push_back({entry.substr(0, space), entry.substr(space + 1)});
+    }
+    if (!open_.empty()) {
+        note(std::to_string(open_.size()) + " purchase(s) paid for in an earlier run are open");
+    }
+}
+
+void PurchaseStandIn::saveJournal() {
+    if (journal_ == nullptr) {
+        return;
+    }
+    std::string text;
+    for (const OpenPurchase& entry : open_) {
+        text += entry.transactionId + " " + entry.productId + "\n";
+    }
+    journal_->setString(kOpenKey, text);
+    journal_->flush();
+}
+
+std::string PurchaseStandIn::newTransactionId() {
+    return session_ + "-" + std::to_string(nextTransaction_++);
+}
+
+const platform::Product* PurchaseStandIn::productNamed(const std::string& productId) const {
+    auto found = std::find_if(catalogue_.begin(), catalogue_.end(),
+                              [&](const platform::Product& p) { return p.id == productId; });
+    return found == catalogue_.end() ? nullptr : &*found;
+}
+
+void PurchaseStandIn::queue(std::string what, Result result, std::string transactionId) {
+    results_.push_back({std::move(what), std::move(result), std::move(transactionId)});
+}
+
+void PurchaseStandIn::queueSuccess(const platform::Product& product,
+                                   const std::string& transactionId, const std::string& what) {
+    platform::Product paid = product;
+    paid.transactionId = transactionId;
+    queue(
+        what + " of " + product.id,
+        [paid](platform::PurchaseServiceListener& listener) { listener.onPurchaseSucceeded(paid); },
+        transactionId);
 }
 
 void PurchaseStandIn::initialise() {
@@ -37,6 +227,23 @@ void PurchaseStandIn::initialise() {
 
 void PurchaseStandIn::setListener(platform::PurchaseServiceListener* listener) {
     listener_ = listener;
+    if (listener_ == nullptr) {
+        return;
+    }
+    // Open payments are told again, as a phone's store tells a newly started app; one
+    // already on its way is not doubled.
+    for (const OpenPurchase& entry : open_) {
+        const bool queued = std::any_of(results_.begin(), results_.end(), [&](const Queued& q) {
+            return q.transactionId == entry.transactionId;
+        });
+        if (queued) {
+            continue;
+        }
+        const platform::Product* known = productNamed(entry.productId);
+        const platform::Product product =
+            known != nullptr ? *known : platform::Product{entry.productId, "", "", ""};
+        queueSuccess(product, entry.transactionId, "open purchase " + entry.transactionId);
+    }
 }
 
 void PurchaseStandIn::refreshProducts() {
@@ -53,9 +260,8 @@ void PurchaseStandIn::refreshProducts() {
 
 void PurchaseStandIn::purchase(const std::string& productId) {
     requested_.push_back(productId);
-    auto found = std::find_if(catalogue_.begin(), catalogue_.end(),
-                              [&](const platform::Product& p) { return p.id == productId; });
-    if (found == catalogue_.end()) {
+    const platform::Product* found = productNamed(productId);
+    if (found == nullptr) {
         queue("failure of unknown product " + productId,
               [product = platform::Product{productId, "", "", ""}](
                   platform::PurchaseServiceListener& listener) {
@@ -71,21 +277,35 @@ void PurchaseStandIn::purchase(const std::string& productId) {
     answer(*found, outcome);
 }
 
+void PurchaseStandIn::finishPurchase(const std::string& transactionId) {
+    auto found = std::find_if(open_.begin(), open_.end(), [&](const OpenPurchase& entry) {
+        return entry.transactionId == transactionId;
+    });
+    if (found == open_.end()) {
+        note("finishing " + transactionId + ", which is not open; nothing to do");
+        return;
+    }
+    open_.erase(found);
+    saveJournal();
+}
+
 void PurchaseStandIn::answer(const platform::Product& product, PurchaseOutcome outcome) {
     switch (outcome) {
         case PurchaseOutcome::AskPlayer:
             waiting_.push_back(product);
             note("purchase of " + product.id + " (" + product.price +
                  ") waits for the player to confirm or decline");
+            showForm();
             return;
         case PurchaseOutcome::Succeed:
         case PurchaseOutcome::AnswerTwice: {
+            // The payment is on record before anyone hears of it.
+            const std::string transactionId = newTransactionId();
+            open_.push_back({transactionId, product.id});
+            saveJournal();
             const int times = outcome == PurchaseOutcome::AnswerTwice ? 2 : 1;
             for (int i = 0; i < times; ++i) {
-                queue("success of " + product.id,
-                      [product](platform::PurchaseServiceListener& listener) {
-                          listener.onPurchaseSucceeded(product);
-                      });
+                queueSuccess(product, transactionId, "success");
             }
             return;
         }
@@ -113,11 +333,57 @@ bool PurchaseStandIn::answerPlayer(bool confirm) {
     }
     const platform::Product product = waiting_.front();
     waiting_.pop_front();
+    dropForm();
     answer(product, confirm ? PurchaseOutcome::Succeed : PurchaseOutcome::Cancel);
+    showForm();
     return true;
 }
 
+void PurchaseStandIn::showForm() {
+    engine::Scene* scene = engine::director().getRunningScene();
+    if (waiting_.empty() || scene == nullptr) {
+        return;
+    }
+    if (form_ && form_->getParent() == scene) {
+        return;
+    }
+    dropForm();
+    const platform::Product& product = waiting_.front();
+    const std::string name = product.title.empty() ? product.id : product.title;
+    form_ = PurchaseConfirmForm::create("Buy " + name + " for " + product.price + "?",
+                                        [this](bool confirm) { answerPlayer(confirm); });
+    if (form_) {
+        scene->addChild(form_.get(), kFormZOrder);
+    }
+}
+
+void PurchaseStandIn::dropForm() {
+    if (!form_) {
+        return;
+    }
+    form_->forgetAnswer();
+    form_->removeFromParent();
+    form_.reset();
+}
+
+engine::Node* PurchaseStandIn::confirmForm() const {
+    return form_.get();
+}
+
+std::string PurchaseStandIn::confirmQuestion() const {
+    return form_ ? form_->question() : std::string();
+}
+
+engine::Vec2 PurchaseStandIn::confirmButtonPosition() const {
+    return form_ ? form_->buttonPosition(true) : engine::Vec2();
+}
+
+engine::Vec2 PurchaseStandIn::declineButtonPosition() const {
+    return form_ ? form_->buttonPosition(false) : engine::Vec2();
+}
+
 std::size_t PurchaseStandIn::deliverResults() {
+    showForm();
     std::vector<Queued> batch;
     batch.swap(results_);
     for (Queued& queued : batch) {

@@ -3,16 +3,26 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
 #include "platform/PurchaseService.h"
+
+namespace engine {
+class Node;
+class SettingsStore;
+}  // namespace engine
 
 namespace desktop {
 
+class PurchaseConfirmForm;
+
 // How the stand-in store answers one purchase.
 enum class PurchaseOutcome {
-    AskPlayer,  // wait for answerPlayer() (the shell's confirm dialog)
+    AskPlayer,  // show the confirm form and wait for the player (or confirm()/decline())
     Succeed,
     Fail,
     Cancel,
@@ -23,16 +33,33 @@ enum class PurchaseOutcome {
 // The in-app purchase service on the desktop. Nothing is reported from inside a
 // request: results wait until deliverResults(), which the shell calls on the engine's
 // thread once per pass of its loop.
+//
+// Like a phone's store, every payment it takes stays open, with a transaction identity of
+// its own, until the game finishes it; open payments are reported again whenever a
+// listener is set. With a journal file they outlive the process, so a game that ended
+// between being paid and finishing hears of the payment again at its next start.
+//
+// A purchase that asks the player shows a form over the running scene, "Buy <pack> for
+// <price>?" with Confirm and Decline; while it is up it takes every touch.
 class PurchaseStandIn final : public platform::PurchaseService {
 public:
     // The products the store offers; by default the game's four gold packs.
     explicit PurchaseStandIn(std::vector<platform::Product> catalogue = goldPackCatalogue());
+    ~PurchaseStandIn() override;
+    PurchaseStandIn(const PurchaseStandIn&) = delete;
+    PurchaseStandIn& operator=(const PurchaseStandIn&) = delete;
     static std::vector<platform::Product> goldPackCatalogue();
+
+    // Keeps the open payments in `file` (rewritten whole and atomically at every change)
+    // and takes over those an earlier run left there. A damaged journal is set aside with
+    // one log line and the store starts with none open.
+    void openJournal(const std::string& file);
 
     void initialise() override;
     void setListener(platform::PurchaseServiceListener* listener) override;
     void refreshProducts() override;
     void purchase(const std::string& productId) override;
+    void finishPurchase(const std::string& transactionId) override;
 
     // Outcomes for the next purchases, in order; once used up, the default applies.
     void scriptNext(PurchaseOutcome outcome) { script_.push_back(outcome); }
@@ -43,19 +70,49 @@ public:
     // The player's answer to the oldest purchase waiting for one: confirm succeeds,
     // decline cancels. False when no purchase is waiting.
     bool answerPlayer(bool confirm);
+    bool confirm() { return answerPlayer(true); }
+    bool decline() { return answerPlayer(false); }
     std::size_t waitingForPlayer() const { return waiting_.size(); }
 
-    // Hands every queued result to the listener, in order. Returns how many.
+    // The form asking about the oldest waiting purchase, when a scene is running.
+    engine::Node* confirmForm() const;
+    // Its question, and where its buttons are, in the scene's coordinates.
+    std::string confirmQuestion() const;
+    engine::Vec2 confirmButtonPosition() const;
+    engine::Vec2 declineButtonPosition() const;
+
+    // Hands every queued result to the listener, in order, and puts the confirm form back
+    // over a scene that replaced the one it stood on. Returns how many results.
     std::size_t deliverResults();
     std::size_t pendingResults() const { return results_.size(); }
 
     // Every product identifier purchase() was asked for.
     const std::vector<std::string>& requested() const { return requested_; }
 
+    struct OpenPurchase {
+        std::string transactionId;
+        std::string productId;
+    };
+    // Payments taken and not yet finished, oldest first.
+    const std::vector<OpenPurchase>& openPurchases() const { return open_; }
+
 private:
     using Result = std::function<void(platform::PurchaseServiceListener&)>;
-    void queue(std::string what, Result result);
+    struct Queued {
+        std::string what;
+        Result result;
+        std::string transactionId;  // of a success; empty for any other result
+    };
+    void queue(std::string what, Result result, std::string transactionId = {});
     void answer(const platform::Product& product, PurchaseOutcome outcome);
+    void queueSuccess(const platform::Product& product, const std::string& transactionId,
+                      const std::string& what);
+    const platform::Product* productNamed(const std::string& productId) const;
+    std::string newTransactionId();
+    void loadJournal();
+    void saveJournal();
+    void showForm();
+    void dropForm();
 
     std::vector<platform::Product> catalogue_;
     platform::PurchaseServiceListener* listener_ = nullptr;
@@ -63,12 +120,13 @@ private:
     PurchaseOutcome defaultOutcome_ = PurchaseOutcome::AskPlayer;
     bool productListAvailable_ = true;
     std::deque<platform::Product> waiting_;
-    struct Queued {
-        std::string what;
-        Result result;
-    };
     std::vector<Queued> results_;
     std::vector<std::string> requested_;
+    std::vector<OpenPurchase> open_;
+    std::unique_ptr<engine::SettingsStore> journal_;
+    std::string session_;  // makes identities unique across runs
+    unsigned long long nextTransaction_ = 1;
+    engine::RefPtr<PurchaseConfirmForm> form_;
 };
 
 }  // namespace desktop

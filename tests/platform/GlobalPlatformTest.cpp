@@ -27,6 +27,7 @@ public:
     void setListener(platform::PurchaseServiceListener*) override {}
     void refreshProducts() override {}
     void purchase(const std::string& productId) override { requested.push_back(productId); }
+    void finishPurchase(const std::string&) override {}
     std::vector<std::string> requested;
 };
 

@@ -37,7 +37,7 @@ struct Statics {
     std::int32_t gameMode = GameManage::gameMode;
     bool SoundOn = GameManage::SoundOn;
     bool MusicOn = GameManage::MusicOn;
-    PurchaseVerifyingLayer* pPurchaseLayer = GameManage::pPurchaseLayer;
+    PurchaseOverlayLink* pPurchaseLayer = GameManage::pPurchaseLayer;
     std::int32_t Gold = GameManage::Gold;
     std::int32_t refreshNum = GameManage::refreshNum;
     std::int32_t mirrorNum = GameManage::mirrorNum;

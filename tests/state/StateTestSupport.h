@@ -34,6 +34,9 @@ public:
     }
     void refreshProducts() override { record("refreshProducts"); }
     void purchase(const std::string& productId) override { record("purchase " + productId); }
+    void finishPurchase(const std::string& transactionId) override {
+        record("finish " + transactionId);
+    }
 
     platform::PurchaseServiceListener* listener = nullptr;
     std::vector<std::string> requests;

@@ -1,0 +1,215 @@
+// The stand-in store keeps every payment open, under a transaction identity, until the
+// game finishes it, tells open payments again to every new listener, and with a journal
+// keeps them across processes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "desktop/standins/PurchaseStandIn.h"
+#include "platform/GlobalPlatform.h"
+#include "tests/support/FakeHost.h"
+
+namespace {
+
+using desktop::PurchaseOutcome;
+using desktop::PurchaseStandIn;
+
+// Successes as "<product> <transaction>"; any other result by kind.
+class SuccessListener final : public platform::PurchaseServiceListener {
+public:
+    void onInitialised(bool) override {}
+    void onPurchaseSucceeded(const platform::Product& p) override {
+        seen.push_back(p.id + " " + p.transactionId);
+        transactions.push_back(p.transactionId);
+    }
+    void onPurchaseFailed(const platform::Product& p, const std::string&) override {
+        seen.push_back("failed " + p.id + " [" + p.transactionId + "]");
+    }
+    void onPurchaseCancelled(const platform::Product& p) override {
+        seen.push_back("cancelled " + p.id + " [" + p.transactionId + "]");
+    }
+    void onPurchaseRestored(const platform::Product&) override {}
+    void onProductListReceived(const std::vector<platform::Product>&) override {}
+    void onProductListFailed(const std::string&) override {}
+    void onRestoreFinished(bool, const std::string&) override {}
+
+    std::vector<std::string> seen;
+    std::vector<std::string> transactions;
+};
+
+class PurchaseJournalTest : public ::testing::Test {
+protected:
+    PurchaseJournalTest() {
+        static std::atomic<int> counter{0};
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("orchard-journal-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::create_directories(folder_);
+    }
+    ~PurchaseJournalTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string journal() const { return (folder_ / "store-purchases.json").string(); }
+
+    // A store that takes every payment, as a new process would open it.
+    static void openStore(PurchaseStandIn& store, const std::string& file) {
+        store.openJournal(file);
+        store.setDefaultOutcome(PurchaseOutcome::Succeed);
+    }
+
+    SuccessListener listener;
+
+private:
+    std::filesystem::path folder_;
+};
+
+TEST_F(PurchaseJournalTest, EachPaymentHasItsOwnIdentityAndStaysOpenUntilFinished) {
+    PurchaseStandIn store;
+    store.setDefaultOutcome(PurchaseOutcome::Succeed);
+    store.setListener(&listener);
+    store.purchase("com.quenbrook.gold60");
+    store.purchase("com.quenbrook.gold60");
+    store.deliverResults();
+    ASSERT_EQ(listener.transactions.size(), 2U);
+    EXPECT_FALSE(listener.transactions[0].empty());
+    EXPECT_NE(listener.transactions[0], listener.transactions[1]);
+    ASSERT_EQ(store.openPurchases().size(), 2U);
+
+    store.finishPurchase(listener.transactions[0]);
+    ASSERT_EQ(store.openPurchases().size(), 1U);
+    EXPECT_EQ(store.openPurchases()[0].transactionId, listener.transactions[1]);
+    testing_support::CapturedLog log;
+    store.finishPurchase(listener.transactions[0]);
+    store.finishPurchase("never-sold");
+    EXPECT_EQ(store.openPurchases().size(), 1U) << "finishing twice or a stranger does nothing";
+}
+
+TEST_F(PurchaseJournalTest, ASuccessReportedTwiceCarriesOneIdentity) {
+    PurchaseStandIn store;
+    store.setListener(&listener);
+    store.scriptNext(PurchaseOutcome::AnswerTwice);
+    store.purchase("com.quenbrook.gold300");
+    store.deliverResults();
+    ASSERT_EQ(listener.transactions.size(), 2U);
+    EXPECT_EQ(listener.transactions[0], listener.transactions[1]);
+    EXPECT_EQ(store.openPurchases().size(), 1U);
+}
+
+TEST_F(PurchaseJournalTest, FailuresAndCancellationsLeaveNothingOpen) {
+    PurchaseStandIn store;
+    store.setListener(&listener);
+    for (PurchaseOutcome outcome :
+         {PurchaseOutcome::Fail, PurchaseOutcome::Cancel, PurchaseOutcome::NeverAnswer}) {
+        store.scriptNext(outcome);
+        store.purchase("com.quenbrook.gold60");
+    }
+    store.purchase("com.quenbrook.gold60");
+    EXPECT_TRUE(store.decline());
+    store.deliverResults();
+    EXPECT_TRUE(store.openPurchases().empty());
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"failed com.quenbrook.gold60 []",
+                                                       "cancelled com.quenbrook.gold60 []",
+                                                       "cancelled com.quenbrook.gold60 []"}));
+}
+
+// Each newly set listener hears of every open payment once more; one still on its way is
+// not doubled.
+TEST_F(PurchaseJournalTest, ANewListenerHearsOfOpenPaymentsAgain) {
+    PurchaseStandIn store;
+    store.setDefaultOutcome(PurchaseOutcome::Succeed);
+    store.setListener(&listener);
+    store.purchase("com.quenbrook.gold60");
+    store.setListener(&listener);
+    store.deliverResults();
+    ASSERT_EQ(listener.transactions.size(), 1U) << "the first report was still queued";
+
+    store.setListener(&listener);
+    store.deliverResults();
+    ASSERT_EQ(listener.transactions.size(), 2U);
+    EXPECT_EQ(listener.transactions[1], listener.transactions[0]);
+
+    store.finishPurchase(listener.transactions[0]);
+    store.setListener(&listener);
+    EXPECT_EQ(store.deliverResults(), 0U) << "a finished payment is not told again";
+}
+
+TEST_F(PurchaseJournalTest, OpenPaymentsOutliveTheProcessAndFinishedOnesDoNot) {
+    std::vector<std::string> paid;
+    {
+        PurchaseStandIn first;
+        openStore(first, journal());
+        first.setListener(&listener);
+        first.purchase("com.quenbrook.gold60");
+        first.purchase("com.quenbrook.gold1280");
+        first.purchase("com.quenbrook.gold180");
+        first.deliverResults();
+        paid = listener.transactions;
+        ASSERT_EQ(paid.size(), 3U);
+        first.finishPurchase(paid[1]);
+    }
+    listener.seen.clear();
+    PurchaseStandIn second;
+    openStore(second, journal());
+    ASSERT_EQ(second.openPurchases().size(), 2U);
+    second.setListener(&listener);
+    second.deliverResults();
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"com.quenbrook.gold60 " + paid[0],
+                                                       "com.quenbrook.gold180 " + paid[2]}));
+
+    // A payment of the new run does not take an identity of the old one.
+    second.purchase("com.quenbrook.gold60");
+    second.deliverResults();
+    const std::set<std::string> unique(listener.transactions.begin(), listener.transactions.end());
+    EXPECT_EQ(unique.size(), 4U);
+}
+
+struct DamageCase {
+    const char* label;
+    const char* text;
+    std::size_t open;  // payments still read
+};
+
+class DamagedJournal : public PurchaseJournalTest,
+                       public ::testing::WithParamInterface<DamageCase> {};
+
+// A damaged journal never stops the store: what can be read is kept, each fault is one
+// line naming the file.
+TEST_P(DamagedJournal, IsReadAsFarAsItCanBe) {
+    {
+        std::FILE* out = std::fopen(journal().c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(GetParam().text, out);
+        std::fclose(out);
+    }
+    testing_support::CapturedLog log;
+    PurchaseStandIn store;
+    openStore(store, journal());
+    EXPECT_EQ(store.openPurchases().size(), GetParam().open);
+    bool named = false;
+    for (const std::string& line : log.lines()) {
+        named = named || line.find(journal()) != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "the fault names the file";
+    store.purchase("com.quenbrook.gold60");
+    EXPECT_EQ(store.openPurchases().size(), GetParam().open + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, DamagedJournal,
+    ::testing::Values(DamageCase{"NotASettingsFile", "this is not json", 0},
+                      DamageCase{"Truncated", "{\"open\": \"a com.quenbrook.gold60\\n", 0},
+                      DamageCase{"BadLines",
+                                 "{\"version\": 1, \"values\": {\"open\": "
+                                 "\"nospace\\n a\\nb \\nT-1 com.quenbrook.gold60\\n\"}}",
+                                 1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The desktop store's own confirm form: drawn over everything on the running scene while
+// a purchase waits for the player, taking every touch, answered by its buttons or by
+// confirm() and decline().
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/screens/purchases/PurchaseSupport.h"
+
+namespace {
+
+using purchasetest::PurchaseTest;
+
+class PurchaseFormTest : public PurchaseTest {
+protected:
+    // The form's buttons, as the player taps them.
+    void tapConfirm() { touchAt(store.confirmButtonPosition()); }
+    void tapDecline() { touchAt(store.declineButtonPosition()); }
+};
+
+TEST_F(PurchaseFormTest, AsksAboutThePackOverEverythingAndTakesEveryTouch) {
+    buy(2);
+    ASSERT_NE(store.confirmForm(), nullptr);
+    EXPECT_EQ(store.confirmForm()->getParent(), scene());
+    EXPECT_EQ(store.confirmQuestion(), "Buy 180 Gold for $2.99?");
+    const engine::Node* last = scene()->getChildren().back();
+    EXPECT_EQ(last, store.confirmForm()) << "drawn after the shop and its overlay";
+
+    tapMiddle();
+    EXPECT_EQ(shopTouches, 0);
+    EXPECT_EQ(store.waitingForPlayer(), 1U) << "a tap beside the buttons answers nothing";
+    EXPECT_EQ(store.deliverResults(), 0U);
+}
+
+struct AnswerCase {
+    const char* label;
+    bool confirm;
+    bool byTap;
+    const char* message;
+    int gold;
+};
+
+class FormAnswers : public PurchaseFormTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(FormAnswers, GoThroughTheStoreToTheOverlay) {
+    const AnswerCase& c = GetParam();
+    buy(1);
+    if (c.byTap) {
+        c.confirm ? tapConfirm() : tapDecline();
+    } else {
+        ASSERT_TRUE(c.confirm ? store.confirm() : store.decline());
+    }
+    EXPECT_EQ(store.confirmForm(), nullptr);
+    EXPECT_EQ(PurchaseTest::childrenOf<engine::Node>(scene()).back(), shop)
+        << "the form has left the scene";
+    EXPECT_EQ(overlays().size(), 1U) << "the game hears of the answer only at delivery";
+    store.deliverResults();
+    EXPECT_EQ(GameManage::Gold, c.gold);
+    ASSERT_EQ(messages().size(), 1U);
+    EXPECT_EQ(messages()[0]->getText(), c.message);
+    tapMiddle();
+    EXPECT_EQ(shopTouches, 1) << "the shop takes touches again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FormAnswers,
+    ::testing::Values(AnswerCase{"TapConfirm", true, true, "Purchase Success", 124},
+                      AnswerCase{"TapDecline", false, true, "Purchase Fail", 0},
+                      AnswerCase{"CallConfirm", true, false, "Purchase Success", 124},
+                      AnswerCase{"CallDecline", false, false, "Purchase Fail", 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PurchaseFormTest, TwoWaitingPurchasesAreAskedAboutInTurn) {
+    GlobalPlatform::Buy(1);
+    GlobalPlatform::Buy(4);
+    EXPECT_EQ(store.confirmQuestion(), "Buy 60 Gold for $0.99?");
+    tapDecline();
+    EXPECT_EQ(store.confirmQuestion(), "Buy 1280 Gold for $19.99?");
+    tapConfirm();
+    EXPECT_EQ(store.confirmForm(), nullptr);
+    store.deliverResults();
+    EXPECT_EQ(GameManage::Gold, 3136);
+}
+
+// The store's dialog is not part of any one screen: a scene change does not end the
+// question.
+TEST_F(PurchaseFormTest, ComesBackOverAScreenThatReplacedItsScene) {
+    GlobalPlatform::Buy(3);
+    engine::Scene* next = engine::Scene::create();
+    engine::director().replaceScene(next);
+    runFrames(1);
+    ASSERT_EQ(engine::director().getRunningScene(), next);
+    store.deliverResults();
+    ASSERT_NE(store.confirmForm(), nullptr);
+    EXPECT_EQ(store.confirmForm()->getParent(), next);
+    tapConfirm();
+    store.deliverResults();
+    EXPECT_EQ(GameManage::Gold, 680);
+}
+
+}  // namespace
