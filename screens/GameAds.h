@@ -1,16 +1,33 @@
 #pragma once
 
-#include "screens/PlaceholderPanel.h"
+#include <cstdint>
+
+#include "engine/core/Scene.h"
+#include "engine/ui/Widget.h"
 
 // The partner-game promotion. Either answer stamps today; following it, or dismissing it
-// for the third time, ends the offer for good.
-class GameAds : public screens::PlaceholderPanel {
+// for the third time, ends the offer for good. Nothing under it takes a touch while it is
+// open.
+class GameAds : public engine::LayerColor {
 public:
+    using TouchEventType = engine::ui::Widget::TouchEventType;
+
+    static constexpr const char* kLayoutFile = "lianliankan_ads.csb";
+    static constexpr std::uint8_t kVeilAlpha = 100;
+
     static GameAds* create();
     bool init() override;
-    void enterBtnNewGame();
-    void continueGame();
 
-private:
-    bool answered_ = false;
+    // Button handlers: each acts on the end of a touch only. Called without arguments they
+    // act as a tap would. The panel answers once.
+    // Follow the invitation.
+    void enterBtnNewGame(engine::Ref* sender = nullptr,
+                         TouchEventType type = TouchEventType::Ended);
+    // Not now.
+    void continueGame(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
+
+    void onExitTransitionDidStart() override;
+
+    // Public so that creation helpers can build it; use create().
+    GameAds() = default;
 };

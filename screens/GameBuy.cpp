@@ -2,27 +2,150 @@
 
 #include <string>
 
+#include "engine/store/NotificationCenter.h"
+#include "engine/store/SettingsStore.h"
+#include "platform/GlobalPlatform.h"
+#include "screens/PanelLayout.h"
+#include "screens/PurchaseVerifyingLayer.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
+#include "state/GameNotifications.h"
+#include "state/SettingsKeys.h"
+
+namespace {
+
+// "_money" and the pack's digit.
+constexpr char kPackPrefix[] = "_money";
+constexpr std::size_t kPackDigit = 6;
+constexpr int kPacks = 4;
+
+}  // namespace
 
 GameBuy* GameBuy::create() {
     return engine::createDefault<GameBuy>();
 }
 
+GameBuy::~GameBuy() {
+    engine::notifications().removeObserver(this, kRefreshPropsNotification);
+    engine::notifications().removeObserver(this, kRefreshVideoAdsNotification);
+}
+
 bool GameBuy::init() {
-    if (!initVeil(200)) {
+    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
         return false;
     }
-    build(inLanguage("Shop", "商店"),
-          {inLanguage("Gold: ", "金币：") + std::to_string(GameManage::Gold),
-           inLanguage("Gold packs are on their way.", "金币礼包即将上架。")},
-          {{inLanguage("Close", "关闭"), [this] { continueGame(); }}});
+    rootWidget = screens::addCentredLayout(*this, kLayoutFile);
+    if (rootWidget == nullptr) {
+        // Without its buttons the shop could not be closed: any tap closes it.
+        screens::swallowTouchesBelow(*this, [this] { continueGame(); });
+        return true;
+    }
+    if (engine::ui::Widget* glow = screens::findLayoutWidget(rootWidget, kLayoutFile, "_bg2")) {
+        glow->setVisible(false);
+    }
+    if (engine::ui::Widget* body = screens::findLayoutWidget(rootWidget, kLayoutFile, "_bg")) {
+        body->setScale(0.0f);
+        body->runAction(screens::makePopIn());
+    }
+    screens::findLayoutWidget(rootWidget, kLayoutFile, "_title");
+    if (engine::ui::Widget* desc = screens::findLayoutWidget(rootWidget, kLayoutFile, "_buyDesc")) {
+        desc->ignoreContentAdaptWithSize(true);
+    }
+    bind("_close", &GameBuy::continueGame);
+    bind("_close_0", &GameBuy::continueGame);
+    auto& centre = engine::notifications();
+    centre.addObserver(this, kRefreshPropsNotification, [this] { setAdState(this); });
+    centre.addObserver(this, kRefreshVideoAdsNotification, [this] { setAdState(this); });
+    for (int pack = 1; pack <= kPacks; ++pack) {
+        bind((kPackPrefix + std::to_string(pack)).c_str(), &GameBuy::buy);
+    }
+    bind("_money5", &GameBuy::playAds);
+    bind("_vedio", &GameBuy::playAds);
+    videoButton = screens::findLayoutWidget(rootWidget, kLayoutFile, "_vedio");
+    // The offer waits for the next word on videos, even when one is ready now.
+    showVideoOffer(false);
+    // Only the shop's buttons take touches: the level under it stays out of reach.
+    screens::swallowTouchesBelow(*this);
     return true;
 }
 
-void GameBuy::continueGame() {
+void GameBuy::bind(const char* name, void (GameBuy::*handler)(engine::Ref*, TouchEventType)) {
+    if (engine::ui::Widget* widget = screens::findLayoutWidget(rootWidget, kLayoutFile, name)) {
+        widget->addTouchEventListener([this, handler](engine::Ref* sender, TouchEventType type) {
+            (this->*handler)(sender, type);
+        });
+    }
+}
+
+void GameBuy::showVideoOffer(bool on) {
+    if (videoButton != nullptr) {
+        videoButton->setTouchEnabled(on);
+        videoButton->setBright(on);
+    }
+    if (engine::ui::Widget* badge =
+            engine::ui::findChildByName<engine::ui::Widget>(rootWidget, "_money5")) {
+        badge->setVisible(on);
+    }
+}
+
+void GameBuy::setAdState(engine::Ref*) {
+    const int watched = engine::settings().getInteger(settings_keys::kVedioWatchTime, 0);
+    // The host is asked only while the day's count still allows a video.
+    showVideoOffer(watched < kVideosPerDay && GlobalPlatform::isVedioAdReady());
+}
+
+void GameBuy::playAds(engine::Ref*, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    // A tap that reaches a switched-off offer starts nothing.
+    if (videoButton == nullptr || !videoButton->isTouchEnabled()) {
+        return;
+    }
+    GlobalPlatform::showVedioAd();
+    auto& store = engine::settings();
+    store.setInteger(settings_keys::kVedioWatchTime,
+                     store.getInteger(settings_keys::kVedioWatchTime, 0) + 1);
+    store.flush();
+    showVideoOffer(false);
+}
+
+void GameBuy::buy(engine::Ref* sender, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    const auto* button = dynamic_cast<const engine::Node*>(sender);
+    const std::string name = button != nullptr ? button->getName() : std::string();
+    if (name.size() <= kPackDigit || name.compare(0, kPackDigit, kPackPrefix) != 0) {
+        return;
+    }
+    const int pack = name[kPackDigit] - '0';
+    if (pack < 1 || pack > kPacks) {
+        return;
+    }
+    GameManage::playSoundEffect(screens::kClickSound);
+    GlobalPlatform::Buy(pack);
+    if (PurchaseVerifyingLayer* overlay = PurchaseVerifyingLayer::create()) {
+        GameManage::pPurchaseLayer = overlay;
+        addChild(overlay, kOverlayZOrder);
+    }
+}
+
+void GameBuy::continueGame(engine::Ref*, TouchEventType type) {
+    if (type != TouchEventType::Ended) {
+        return;
+    }
+    GameManage::playSoundEffect(screens::kClickSound);
     if (gEnv.currentGame != nullptr) {
         GameManage::GameState = true;
     }
+    // Its parent may hold the last reference; the handler still runs to its end.
+    const engine::RefPtr<GameBuy> keep(this);
     removeFromParent();
+}
+
+void GameBuy::onExitTransitionDidStart() {
+    // The pop-in of a shop whose scene is leaving has nothing left to show.
+    cleanup();
+    engine::LayerColor::onExitTransitionDidStart();
 }

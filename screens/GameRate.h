@@ -1,20 +1,32 @@
 #pragma once
 
-#include "screens/PlaceholderPanel.h"
+#include <cstdint>
+
+#include "engine/core/Scene.h"
+#include "engine/ui/Widget.h"
 
 // The rate prompt. Rating gives 100 gold once and ends the prompt for good; dismissing it
 // counts towards the same end. Either answer stamps today.
-class GameRate : public screens::PlaceholderPanel {
+class GameRate : public engine::LayerColor {
 public:
+    using TouchEventType = engine::ui::Widget::TouchEventType;
+
+    static constexpr const char* kLayoutFile = "lianliankan_rate.csb";
+    static constexpr std::uint8_t kVeilAlpha = 100;
     static constexpr int kRateGold = 100;
 
     static GameRate* create();
     bool init() override;
-    // Not now.
-    void continueGame();
-    // Rate now.
-    void goRate();
 
-private:
-    bool answered_ = false;
+    // Button handlers: each acts on the end of a touch only. Called without arguments they
+    // act as a tap would. The prompt answers once.
+    // Not now ("_yes").
+    void continueGame(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
+    // Rate now ("_no").
+    void goRate(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
+
+    void onExitTransitionDidStart() override;
+
+    // Public so that creation helpers can build it; use create().
+    GameRate() = default;
 };

@@ -1,9 +1,13 @@
 #include "screens/PanelLayout.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/Director.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/ui/LayoutReader.h"
+#include "state/GameManage.h"
 
 namespace screens {
 
@@ -48,6 +52,13 @@ engine::FiniteTimeAction* makePopIn() {
     return engine::Sequence::create(
         engine::ScaleTo::create(0.0f, 0.0f), engine::ScaleTo::create(0.12f, 1.05f),
         engine::ScaleTo::create(0.16f, 0.95f), engine::ScaleTo::create(0.16f, 1.0f));
+}
+
+void creditGold(std::int32_t amount) {
+    const std::int64_t sum = std::int64_t{GameManage::Gold} + amount;
+    GameManage::Gold = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    GameManage::writePlayerInfo();
 }
 
 void swallowTouchesBelow(engine::Node& panel, std::function<void()> onEnded) {

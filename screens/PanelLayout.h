@@ -42,6 +42,10 @@ T* findLayoutWidget(const engine::ui::Widget* layout, const std::string& file,
 // Scale 0 → 1.05 → 0.95 → 1: how a panel body appears.
 engine::FiniteTimeAction* makePopIn();
 
+// Adds to GameManage::Gold, stopping at the limit of the balance (a damaged store may leave
+// it near there), and stores the player's stock.
+void creditGold(std::int32_t amount);
+
 // A one-touch listener on the panel that takes every touch it is offered, so nothing
 // under the panel hears it. `onEnded` (may be empty) hears the touches no widget took.
 void swallowTouchesBelow(engine::Node& panel, std::function<void()> onEnded = {});

@@ -360,8 +360,7 @@ TEST_F(ChooserTest, TheHelpClosesAndLeavesTheChooserAsItWas) {
     engine::Scene* scene = engine::director().getRunningScene();
     const std::vector<GameDesc*> help = panelsIn<GameDesc>(scene);
     ASSERT_EQ(help.size(), 1u);
-    ASSERT_FALSE(help[0]->choices().empty());
-    touchAt(help[0]->choicePosition(help[0]->choices().size() - 1));
+    tap(widgetIn(help[0], "_close"));
     EXPECT_EQ(panelCount<GameDesc>(scene), 0);
     EXPECT_EQ(running<ChooseLayer>()->currentPage, 1);
 }

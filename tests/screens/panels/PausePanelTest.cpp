@@ -177,7 +177,7 @@ TEST_F(PausePanel, HelpOpensAboveThePanelAndClosesBackToIt) {
     EXPECT_EQ(children.back(), helps.front()) << "the help is not drawn above the pause panel";
     const float paused = game->timeLeft;
     runSeconds(1.0);
-    helps.front()->choose(0);
+    tapPart(helps.front(), "_close");
     EXPECT_TRUE(panelsIn<GameDesc>(scene()).empty());
     EXPECT_EQ(panelsIn<GamePause>(scene()).size(), 1u);
     EXPECT_FALSE(GameManage::GameState);
