@@ -93,6 +93,63 @@ private:
     bool opened_ = false;
 };
 
+// Only MP3 (and plain WAV, for tools and tests) is ours. SDL_mixer would try every format it
+// knows, and some of its loaders trust their headers: a 60-byte WAV claiming 3 GB of samples
+// is allocated before it is read. So the bytes are checked first.
+constexpr std::size_t kMaxSoundFileBytes = std::size_t{4} << 20;
+constexpr int kMaxWavChunks = 64;
+
+std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+}
+
+// A RIFF WAVE file whose every chunk lies inside it, with a format and a data chunk.
+bool isWholeWav(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+        return false;
+    }
+    bool format = false;
+    bool data = false;
+    std::size_t at = 12;
+    for (int chunk = 0; chunk < kMaxWavChunks && at + 8 <= bytes.size(); ++chunk) {
+        const std::uint64_t length = littleEndian32(bytes, at + 4);
+        if (length > bytes.size() - at - 8) {
+            return false;
+        }
+        format = format || bytes.compare(at, 4, "fmt ") == 0;
+        data = data || bytes.compare(at, 4, "data") == 0;
+        at += 8 + static_cast<std::size_t>(length) + (length % 2);
+    }
+    return format && data;
+}
+
+// Why a file is not played, or "" when it is an MP3 or a whole WAV of a sane size.
+std::string soundFileFault(const std::string& path) {
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    if (stream == nullptr) {
+        return "it cannot be opened";
+    }
+    const Sint64 size = SDL_RWsize(stream);
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxSoundFileBytes) {
+        SDL_RWclose(stream);
+        return size < 0 ? "it cannot be read" : "it is larger than 4 MiB";
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const std::size_t read = bytes.empty() ? 0 : SDL_RWread(stream, bytes.data(), 1, bytes.size());
+    SDL_RWclose(stream);
+    bytes.resize(read);
+    const auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const bool id3 = bytes.size() >= 3 && bytes.compare(0, 3, "ID3") == 0;
+    const bool frameSync = bytes.size() >= 2 && byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0;
+    if (id3 || frameSync || isWholeWav(bytes)) {
+        return {};
+    }
+    return "neither an MP3 nor a whole WAV";
+}
+
 // SDL_mixer's loaders that close the stream themselves do not on every failure (a file
 // that looks like MIDI leaks it), so the stream is opened and closed here.
 Mix_Chunk* loadChunk(const std::string& path) {
@@ -165,6 +222,12 @@ struct MixerAudio::State {
         if (failedMusic.count(path) != 0) {
             return nullptr;
         }
+        if (const std::string fault = soundFileFault(path); !fault.empty()) {
+            failedMusic.insert(path);
+            reportOnce(name,
+                       "cannot decode music \"" + path + "\" (" + fault + "); it is not played");
+            return nullptr;
+        }
         MusicPtr loaded(Mix_LoadMUS(path.c_str()));
         if (!loaded) {
             failedMusic.insert(path);
@@ -187,6 +250,12 @@ struct MixerAudio::State {
             base = baseFound->second.chunk.get();
         } else {
             if (failedSounds.count(path) != 0) {
+                return nullptr;
+            }
+            if (const std::string fault = soundFileFault(path); !fault.empty()) {
+                failedSounds.insert(path);
+                reportOnce(
+                    name, "cannot decode sound \"" + path + "\" (" + fault + "); it is not played");
                 return nullptr;
             }
             ChunkPtr loaded(loadChunk(path));

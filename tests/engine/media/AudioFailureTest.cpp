@@ -62,6 +62,11 @@ const std::vector<BrokenSound>& brokenSounds() {
         {"no-data.wav", "RIFF" + littleEndian(36, 4) + "WAVEfmt " + littleEndian(16, 4) +
                             littleEndian(1, 2) + littleEndian(1, 2)},
         {"id3-only.mp3", std::string("ID3\3\0\0\0\0\0\20garbagegarbagegarbage", 31)},
+        // Its data chunk claims 3 GB; the loader would allocate that before reading.
+        {"claims-3gb.wav", "RIFF" + littleEndian(836, 4) + "WAVEfmt " + littleEndian(16, 4) +
+                               littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(22050, 4) +
+                               littleEndian(44100, 4) + littleEndian(2, 2) + littleEndian(16, 2) +
+                               "data" + littleEndian(0xB4000320u, 4) + std::string(32, '\0')},
         {"empty.ogg", ""},
     };
     return sounds;
@@ -136,9 +141,6 @@ TEST_F(AudioFailureTest, BrokenMusicIsDecodedOnceAndLoggedOnce) {
         fileText(fs::path(ORCHARD_SOURCE_DIR) / "tests/engine/media/data/AudioTone.mp3");
     ASSERT_FALSE(goodMp3.empty());
     for (const BrokenSound& sound : brokenSounds()) {
-        if (std::string(sound.name).ends_with(".mid")) {
-            continue;  // the MIDI player accepts a bare header as an empty song
-        }
         SCOPED_TRACE(sound.name);
         mixer_->stopMusic(true);
         write(sound.name, sound.bytes);
