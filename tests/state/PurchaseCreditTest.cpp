@@ -178,14 +178,14 @@ TEST_F(PurchaseCreditTest, TheListOfCreditedPaymentsKeepsTheLatest) {
     engine::settings().setInteger(keys::kFirstPay, 1);
     const int total = static_cast<int>(keys::kCreditedPurchasesKept) + 6;
     for (int i = 0; i < total; ++i) {
-        listener->onPurchaseSucceeded(paid(kSmallPack, "T" + std::to_string(i)));
+        listener->onPurchaseSucceeded(paid(kSmallPack, 'T' + std::to_string(i)));
     }
     EXPECT_EQ(GameManage::Gold, 62 * total);
     relaunch();
     attach();
     for (int i = 0; i < total; ++i) {
         const bool kept = i >= total - static_cast<int>(keys::kCreditedPurchasesKept);
-        EXPECT_EQ(GameManage::wasCredited("T" + std::to_string(i)), kept) << i;
+        EXPECT_EQ(GameManage::wasCredited('T' + std::to_string(i)), kept) << i;
     }
     EXPECT_LE(engine::settings().getString(keys::kCreditedPurchases, "").size(),
               keys::kCreditedPurchasesKept * 4);
