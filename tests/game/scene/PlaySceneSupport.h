@@ -12,7 +12,6 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Widget.h"
 #include "platform/HostCalls.h"
-#include "screens/PlaceholderPanel.h"
 #include "tests/game/scene/GameSceneSupport.h"
 #include "tests/support/FakeHost.h"
 
