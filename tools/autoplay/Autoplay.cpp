@@ -560,8 +560,12 @@ std::string markdown(const Report& report) {
         std::string tiles;
         std::string limits;
         for (std::size_t s = 0; any != nullptr && s < any->stageTiles.size(); ++s) {
-            tiles += (s == 0 ? "" : "+") + std::to_string(any->stageTiles[s]);
-            limits += (s == 0 ? "" : "+") + fixed(any->stageLimits[s], 0);
+            if (s != 0) {
+                tiles += '+';
+                limits += '+';
+            }
+            tiles += std::to_string(any->stageTiles[s]);
+            limits += fixed(any->stageLimits[s], 0);
         }
         out << tiles << " | " << limits << " |";
         for (const PlayerModel& model : report.models) {
