@@ -1,48 +1,97 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: the normal build, then the address and
 # undefined-behaviour sanitizer build (clang, with the fuzz targets' corpus replays).
-# Both treat warnings as errors. Last, a release build with no options at all, as a
-# packager or player types it.
-set -eu -o pipefail
+# Both treat warnings as errors. Then a release build with no options at all, as a
+# packager or player types it, and last the Debian package, built as Debian builds one
+# and checked by Debian's tools, and (as root) installed, started and removed.
+#
+# The tools' whole output goes to files (each build folder's build.log and ctest.log,
+# build-package/package.log); the screen shows progress, a line a step with its counts,
+# and the failures with their output. The last line, "tests: N passed, N failed", sums
+# every test and check; the exit status is non-zero when anything failed.
+set -u -o pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 source scripts/setup.sh
-orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}" "${ORCHARD_TEST_PACKAGES[@]}"
+source scripts/report.sh
+orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}" "${ORCHARD_TEST_PACKAGES[@]}" || exit 1
 jobs=$(nproc)
+sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
-echo "== Style =="
+# build DIR LABEL CMAKE_ARGS...: configures and builds, the output in DIR/build.log.
+build() {
+  local dir=$1 label=$2 start=$SECONDS
+  shift 2
+  rm -f "$dir/build.log"
+  if ! orchard_configure "$dir" "$@" || ! orchard_logged "$dir/build.log" "$label" cmake --build "$dir"; then
+    orchard_verdict "$label" 1 "it does not build"
+    orchard_show_build_failure "$dir/build.log"
+    return 1
+  fi
+  echo "$label: built ($((SECONDS - start)) s)"
+}
+
+orchard_step "Style"
 # Every C++ file as clang-format writes it.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-echo "clang-format: every file is formatted"
+mkdir -p build-test
+if git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror >build-test/style.log 2>&1; then
+  orchard_verdict "style" 0 "every C++ file is formatted"
+else
+  orchard_verdict "style" 1 "run clang-format -i on these"
+  grep -o '^[^:]*\.\(cpp\|h\):' build-test/style.log | sort -u | sed 's/:$//; s/^/    /'
+fi
 
-echo "== Normal build =="
-orchard_build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_WERROR=ON
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+orchard_step "Normal build"
+if build build-test "normal build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_WERROR=ON; then
+  orchard_ctest build-test "normal build" -- -j "$jobs"
+fi
 
-echo "== Sanitizer build =="
-orchard_build build-asan -DCMAKE_BUILD_TYPE=Debug -DORCHARD_SANITIZE=ON -DORCHARD_WERROR=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+orchard_step "Sanitizer build"
+if build build-asan "sanitizer build" -DCMAKE_BUILD_TYPE=Debug -DORCHARD_SANITIZE=ON \
+  -DORCHARD_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++; then
+  orchard_ctest build-asan "sanitizer build" "${sanitizer_env[@]}" -- -j "$jobs"
+fi
 
-echo "== Plain release build =="
+orchard_step "Plain release build"
 # It must need no option: warnings are not errors there. And since no other build here
 # optimises at -O3, where GCC finds things it does not at -O2, nothing in it (tests and
 # benchmarks too) may warn either. A fresh folder, so every compiler message is seen;
 # ccache replays them and keeps this to seconds once warm.
 rm -rf build-release
-orchard_configure build-release -DCMAKE_BUILD_TYPE=Release
-if grep -q -e '-Werror' build-release/compile_commands.json; then
-  echo "the plain release build treats warnings as errors"
-  exit 1
-fi
-cmake --build build-release 2>&1 | tee build-release/build.log
-if grep -q 'warning:' build-release/build.log; then
-  echo "the release build warns (above)"
+if ! orchard_configure build-release -DCMAKE_BUILD_TYPE=Release; then
+  orchard_verdict "plain release build" 1 "cmake could not configure it"
+elif grep -q -e '-Werror' build-release/compile_commands.json; then
+  orchard_verdict "plain release build" 1 "it treats warnings as errors"
+elif ! orchard_logged build-release/build.log "plain release build" cmake --build build-release; then
+  orchard_verdict "plain release build" 1 "it does not build"
+  orchard_show_build_failure build-release/build.log
+elif grep -q 'warning:' build-release/build.log; then
+  orchard_verdict "plain release build" 1 "it warns"
+  # Each warning, and where in our code the compiler was when it warned.
+  grep -E "warning:|(In function|inlined from|required from) .* at $PWD/|^$PWD/[^ ]*: In " \
+    build-release/build.log | cut -c1-240 | uniq | head -n "$orchard_failure_lines" |
+    sed 's/^/    /'
+  echo "    (the whole output: build-release/build.log)"
   if grep -q 'Wrestrict' build-release/build.log; then
     # GCC 12's own false alarm (GCC bugzilla 105329), set off by a one-character literal.
-    echo "for GCC 12's -Wrestrict: write '[' + text, not \"[\" + text, or build the string up"
+    echo "    for GCC 12's -Wrestrict: write '[' + text, not \"[\" + text, or build the string up"
   fi
-  exit 1
+else
+  orchard_verdict "plain release build" 0 "built without options and without warnings"
 fi
-echo "plain release build: built without options and without warnings"
+
+orchard_step "Debian package"
+# A fresh folder, as a clean clone would give; ccache keeps it quick.
+rm -rf build-package
+if orchard_configure_package build-package && build build-package "package build"; then
+  tests/install/check-package.sh build-package | tee build-package/checks.log
+  counts=$(tail -n 1 build-package/checks.log)
+  if [[ "$counts" =~ ^package:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+    orchard_count "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+  else
+    orchard_verdict "package checks" 1 "they ended without their counts"
+  fi
+fi
+
+orchard_closing

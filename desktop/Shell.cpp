@@ -31,27 +31,35 @@ constexpr std::string_view kTag = "shell";
 // The longest the loop sleeps at once, so that a quit signal is seen promptly.
 constexpr double kLongestWait = 0.1;
 
-// The shipped content: the option, then the folder beside the executable, then the
-// source tree the build came from. Made absolute: the names built from it (a sheet's
-// picture beside its plist) are later looked up as they are, whatever the working folder.
+// Where the content lies from the executable's folder once installed; the build passes
+// the layout it installs, relative so that the whole prefix can move.
+#ifndef ORCHARD_INSTALLED_CONTENT
+#define ORCHARD_INSTALLED_CONTENT "../share/orchard-tiles"
+#endif
+
+// The shipped content: the option, then the folder beside the executable (the build
+// folder links the source tree's there), then the installed layout. Made absolute: the
+// names built from it (a sheet's picture beside its plist) are later looked up as they
+// are, whatever the working folder.
 std::filesystem::path findAssetFolder(const std::string& given) {
+    namespace fs = std::filesystem;
     if (!given.empty()) {
         std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(given, error);
-        return error ? std::filesystem::path(given) : absolute.lexically_normal();
+        const fs::path absolute = fs::absolute(given, error);
+        return error ? fs::path(given) : absolute.lexically_normal();
     }
-    if (char* base = SDL_GetBasePath()) {
-        const std::filesystem::path beside = std::filesystem::path(base) / "assets";
-        SDL_free(base);
-        if (std::filesystem::is_directory(beside)) {
-            return beside.string();
-        }
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) {
+        return findAssetFolder("assets");
     }
-#ifdef ORCHARD_ASSET_DIR
-    return findAssetFolder(ORCHARD_ASSET_DIR);
-#else
-    return findAssetFolder("assets");
-#endif
+    const fs::path folder(base);
+    SDL_free(base);
+    const fs::path beside = folder / "assets";
+    if (fs::is_directory(beside)) {
+        return beside;
+    }
+    // Named even when missing, so that the refusal says where the content belongs.
+    return (folder / ORCHARD_INSTALLED_CONTENT).lexically_normal();
 }
 
 bool isSet(const char* name) {

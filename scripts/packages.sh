@@ -11,10 +11,11 @@ ORCHARD_TEST_PACKAGES=(
   clang clang-format libclang-rt-14-dev git
   openjdk-17-jdk-headless
   xvfb xauth
+  dpkg-dev desktop-file-utils appstream lintian
 )
 # Tools that regenerate the committed content (tools/make_*.py); the build and the tests
 # never run them.
 ORCHARD_CONTENT_PACKAGES=(
-  sox libsox-fmt-mp3 lame python3 python3-pil qrencode zbar-tools
+  sox libsox-fmt-mp3 lame python3 python3-pil python3-matplotlib qrencode zbar-tools
   fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core
 )

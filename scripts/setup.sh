@@ -44,3 +44,17 @@ orchard_configure() {
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return 1
 }
+
+# Configures a folder as Debian builds a package: dpkg-buildflags' hardening and path
+# mapping, no tests, the binary in games/. Then `cmake --build DIR && (cd DIR && cpack)`.
+orchard_configure_package() {
+  local dir=$1; shift
+  local cppflags
+  local -x DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cppflags=$(dpkg-buildflags --get CPPFLAGS) || return 1
+  CFLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    orchard_configure "$dir" -DCMAKE_BUILD_TYPE=Release -DORCHARD_TESTS=OFF \
+    -DCMAKE_INSTALL_BINDIR=games "$@"
+}

@@ -241,12 +241,12 @@ def outward_normal(x, y, box, r):
     return dx / n, dy / n
 
 
-def edge_layer(size, face_box, rad, style):
+def edge_layer(size, face_box, rad, style, ss=SS):
     """The block edge: every pixel the face covers when swept towards the lower left,
     coloured by how far along the sweep it lies (body, then back) and by the side of the
     block it belongs to (the outline's normal where the sweep first reaches it)."""
     W, H = size
-    vx, vy = EDGE_DX * SS, EDGE_DY * SS
+    vx, vy = EDGE_DX * ss, EDGE_DY * ss
     layer = Image.new("RGBA", size, (0, 0, 0, 0))
     px = layer.load()
     for y in range(H):
@@ -285,22 +285,24 @@ def over(img, colour, mask):
     img.alpha_composite(layer)
 
 
-def make_background(style):
-    W, H = BG_W * SS, BG_H * SS
-    fx0, fy0 = FACE_X * SS, FACE_Y * SS
-    fx1, fy1 = (FACE_X + FACE_W) * SS - 1, (FACE_Y + FACE_H) * SS - 1
-    rad = FACE_RADIUS * SS
+def make_background(style, scale=1):
+    """One tile background, `scale` times the atlas's size (the menu icon wants it large)."""
+    ss = SS * scale
+    W, H = BG_W * ss, BG_H * ss
+    fx0, fy0 = FACE_X * ss, FACE_Y * ss
+    fx1, fy1 = (FACE_X + FACE_W) * ss - 1, (FACE_Y + FACE_H) * ss - 1
+    rad = FACE_RADIUS * ss
     face_box = (fx0, fy0, fx1, fy1)
 
-    edge = edge_layer((W, H), face_box, rad, style)
+    edge = edge_layer((W, H), face_box, rad, style, ss)
     face_mask = rounded_mask((W, H), face_box, rad)
     block_alpha = ImageChops.lighter(edge.getchannel("A"), face_mask)
 
     # Contact shadow beyond the block's lower left, on whatever the tile lies on: darkest
     # against the block, fading towards the frame's edge.
     shadow = Image.new("L", (W, H), 0)
-    shadow.paste(block_alpha, (-2 * SS, 3 * SS))
-    shadow = ImageChops.lighter(shadow, block_alpha).filter(ImageFilter.GaussianBlur(1.2 * SS))
+    shadow.paste(block_alpha, (-2 * ss, 3 * ss))
+    shadow = ImageChops.lighter(shadow, block_alpha).filter(ImageFilter.GaussianBlur(1.2 * ss))
     shadow = ImageChops.subtract(shadow, block_alpha).point(lambda v: min(255, v * 240 // 255))
     img = Image.new("RGBA", (W, H), (22, 30, 14, 255))
     img.putalpha(shadow)
@@ -311,7 +313,7 @@ def make_background(style):
     over(img, lerp(style["back_shade"], (0, 0, 0), 0.45), ring.point(lambda v: v * 240 // 255))
 
     # Face with its rim.
-    rim_w = round(style["rim_width"] * SS)
+    rim_w = round(style["rim_width"] * ss)
     over(img, style["rim"], face_mask)
     inner_box = (fx0 + rim_w, fy0 + rim_w, fx1 - rim_w, fy1 - rim_w)
     inner_mask = rounded_mask((W, H), inner_box, rad - rim_w)
@@ -321,26 +323,26 @@ def make_background(style):
 
     # Bevel: a light band along the top and left of the face, a soft shade at the
     # bottom and right, so the face looks slightly domed.
-    bevel = 3 * SS
+    bevel = 3 * ss
     lit = ImageChops.subtract(inner_mask, rounded_mask(
         (W, H), (inner_box[0] + bevel, inner_box[1] + bevel, inner_box[2] + bevel // 2,
                  inner_box[3] + bevel // 2), rad - rim_w))
-    lit = ImageChops.multiply(lit, inner_mask).filter(ImageFilter.GaussianBlur(SS))
+    lit = ImageChops.multiply(lit, inner_mask).filter(ImageFilter.GaussianBlur(ss))
     over(img, style["gloss"], lit.point(lambda v: v * 190 // 255))
     shade = ImageChops.subtract(inner_mask, rounded_mask(
         (W, H), (inner_box[0] - bevel // 2, inner_box[1] - bevel // 2,
                  inner_box[2] - bevel, inner_box[3] - bevel), rad - rim_w))
-    shade = ImageChops.multiply(shade, inner_mask).filter(ImageFilter.GaussianBlur(SS))
+    shade = ImageChops.multiply(shade, inner_mask).filter(ImageFilter.GaussianBlur(ss))
     over(img, lerp(style["face_bottom"], (90, 60, 20), 0.35), shade.point(lambda v: v * 120 // 255))
 
     # Inset line, as on a carved tile face.
-    inset = 5 * SS
+    inset = 5 * ss
     line = Image.new("L", (W, H), 0)
     ImageDraw.Draw(line).rounded_rectangle(
         (fx0 + inset, fy0 + inset, fx1 - inset, fy1 - inset), radius=rad - inset // 2,
-        outline=255, width=SS)
+        outline=255, width=ss)
     over(img, style["inset"], line.point(lambda v: v * 150 // 255))
-    return resize_rgba(img, (BG_W, BG_H))
+    return resize_rgba(img, (BG_W * scale, BG_H * scale))
 
 
 def pack(frames, sheet_w, pad):
