@@ -63,13 +63,7 @@ Game::~Game() {
 }
 
 engine::Scene* Game::scene() {
-    Game* layer = create();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return screens::sceneHolding<Game>();
 }
 
 Game* Game::create() {

@@ -83,13 +83,7 @@ ChooseLayer* ChooseLayer::create() {
 }
 
 engine::Scene* ChooseLayer::scene() {
-    ChooseLayer* layer = create();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return screens::sceneHolding<ChooseLayer>();
 }
 
 ChooseLayer::~ChooseLayer() {

@@ -69,13 +69,7 @@ MainMenuLayer* MainMenuLayer::create() {
 }
 
 engine::Scene* MainMenuLayer::scene() {
-    MainMenuLayer* layer = create();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return screens::sceneHolding<MainMenuLayer>();
 }
 
 MainMenuLayer::~MainMenuLayer() {

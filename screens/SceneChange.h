@@ -4,6 +4,19 @@
 
 namespace screens {
 
+// A new scene holding one new screen layer, or nullptr when the layer cannot be made (the
+// caller then keeps the scene it has).
+template <class Layer>
+engine::Scene* sceneHolding() {
+    Layer* layer = Layer::create();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
 // Replaces the running scene with `next` through the one-second fade through white. The
 // opener's scene takes no second tap while it leaves; when there is no next scene the
 // opener stays usable and false is returned.
