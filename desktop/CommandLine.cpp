@@ -121,6 +121,12 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
                 return fail("--seed needs a whole number, 0 or more");
             }
             options.seed = seed;
+        } else if (arg == "--record" || arg == "--replay") {
+            auto v = value();
+            if (!v || v->empty()) {
+                return fail(std::string(arg) + " needs a file");
+            }
+            (arg == "--record" ? options.record : options.replay) = std::string(*v);
         } else if (arg == "--renderer") {
             auto v = value();
             const auto choice = v ? rendererChoiceNamed(*v) : std::nullopt;
@@ -131,6 +137,18 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
             options.rendererGiven = true;
         } else {
             return fail("unknown option " + std::string(arg));
+        }
+    }
+    if (!options.replay.empty()) {
+        // The recording says what the run started from; anything else would not replay it.
+        if (!options.record.empty()) {
+            return fail("--replay and --record cannot be used together");
+        }
+        if (options.frameGiven || !options.language.empty() || !options.dataDir.empty() ||
+            options.level || options.seed) {
+            return fail(
+                "--replay takes the screen, language, player's data, level and seed from the "
+                "recording: leave out --screen, --lang, --data-dir, --level and --seed");
         }
     }
     if (options.frames == 0 && !options.screenshot.empty()) {
@@ -162,6 +180,12 @@ std::string usage(const std::string& program) {
            "  --level N           play level N at once (level designers, bug reports)\n"
            "  --seed N            deal with seed N, so the same arguments give the same game\n"
            "                      (default: the clock)\n"
+           "  --record FILE       write what is played to FILE (the start, every touch and\n"
+           "                      key, pass by pass) for a bug report or a test\n"
+           "  --replay FILE       play a recording back, with the screen, language, level,\n"
+           "                      seed, date and player's data it started from (a copy: the\n"
+           "                      player's own data is never touched); exits 3 when the end\n"
+           "                      differs from the recorded one\n"
            "  --help              show this text\n\n"
            "Relative paths are taken from the folder the game is started in. A folder or\n"
            "file that cannot be used ends the game at once with one line saying why.\n\n"

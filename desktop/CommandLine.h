@@ -37,6 +37,10 @@ struct Options {
     // seconds when none is given).
     std::optional<int> level;
     std::optional<unsigned> seed;
+    // Writes what the player does to this file (--record), or plays a recording back
+    // (--replay), taking its screen, language, level, seed, date and player's data.
+    std::string record;
+    std::string replay;
     bool help = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/draw/Renderer.h"
+#include "engine/media/ArmatureDataManager.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/media/MixerAudio.h"
 #include "engine/store/FileLookup.h"
@@ -321,14 +323,19 @@ bool Shell::start() {
         }
         rendererLabel_ = "offscreen";
         timer_.mark("renderer offscreen");
-        // Automation runs on exact frames, so the same run gives the same pictures.
+    } else if (!openWindow()) {
+        return false;
+    }
+    if (options_.offscreen || script_ != nullptr || recorder_ != nullptr) {
+        // Automation, replays and recordings run on exact frames, so the same run gives
+        // the same pictures.
         auto manual = std::make_unique<engine::ManualClock>();
         manualClock_ = manual.get();
         clock_ = std::move(manual);
-    } else {
-        if (!openWindow()) {
-            return false;
+        if (script_ != nullptr || recorder_ != nullptr) {
+            renderer_->setKeepLastFrame(true);  // its fingerprint ends the recording
         }
+    } else {
         clock_ = std::make_unique<engine::SteadyClock>();
     }
     director.setClock(clock_.get());
@@ -363,31 +370,81 @@ std::optional<engine::Vec2> Shell::windowToScene(float x, float y, bool onBarsTo
     return engine::director().screen().frameToScene(*frame);
 }
 
-void Shell::enterBackground(engine::Application& app) {
+bool Shell::enterBackground(engine::Application& app) {
     if (inBackground_) {
-        return;
+        return false;
     }
     inBackground_ = true;
     app.applicationDidEnterBackground();
     engine::settings().flush();
+    return true;
 }
 
-void Shell::enterForeground(engine::Application& app) {
+bool Shell::enterForeground(engine::Application& app) {
     if (!inBackground_) {
-        return;
+        return false;
     }
     inBackground_ = false;
     app.applicationWillEnterForeground();
+    return true;
+}
+
+void Shell::deliver(engine::Application& app, const InputEvent& event) {
+    using Kind = InputEvent::Kind;
+    engine::EventDispatcher& events = engine::director().eventDispatcher();
+    switch (event.kind) {
+        case Kind::TouchBegan:
+            events.touchBegan(event.finger, event.at);
+            break;
+        case Kind::TouchMoved:
+            events.touchMoved(event.finger, event.at);
+            break;
+        case Kind::TouchEnded:
+            events.touchEnded(event.finger, event.at);
+            break;
+        case Kind::KeyReleased:
+            events.keyReleased(event.key);
+            break;
+        case Kind::Background:
+            if (!enterBackground(app)) {
+                return;  // nothing happened, so nothing is recorded
+            }
+            break;
+        case Kind::Foreground:
+            if (!enterForeground(app)) {
+                return;
+            }
+            break;
+        case Kind::Quit:
+            quit_ = true;
+            break;
+    }
+    if (recorder_ != nullptr) {
+        recorder_->writeEvent(pass_, event);
+    }
+    if (eventObserver_) {
+        eventObserver_(event);
+    }
 }
 
 void Shell::pollEvents(engine::Application& app) {
-    engine::EventDispatcher& events = engine::director().eventDispatcher();
+    using Kind = InputEvent::Kind;
+    // While a script plays, the window's own input would only tell a different story.
+    const bool listening = script_ == nullptr;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-            case SDL_QUIT:
+        if (event.type == SDL_QUIT) {
+            if (listening) {
+                deliver(app, InputEvent::moment(Kind::Quit));
+            } else {
                 quit_ = true;
-                break;
+            }
+            continue;
+        }
+        if (!listening) {
+            continue;
+        }
+        switch (event.type) {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT &&
                     event.button.which != SDL_TOUCH_MOUSEID) {
@@ -395,22 +452,26 @@ void Shell::pollEvents(engine::Application& app) {
                     if (const auto at = windowToScene(static_cast<float>(event.button.x),
                                                       static_cast<float>(event.button.y), false)) {
                         fingerDown_ = true;
-                        events.touchBegan(0, *at);
+                        deliver(app, InputEvent::touch(Kind::TouchBegan, 0, *at));
                     }
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (fingerDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
-                    events.touchMoved(0, *windowToScene(static_cast<float>(event.motion.x),
-                                                        static_cast<float>(event.motion.y), true));
+                    deliver(app, InputEvent::touch(
+                                     Kind::TouchMoved, 0,
+                                     *windowToScene(static_cast<float>(event.motion.x),
+                                                    static_cast<float>(event.motion.y), true)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT && fingerDown_ &&
                     event.button.which != SDL_TOUCH_MOUSEID) {
                     fingerDown_ = false;
-                    events.touchEnded(0, *windowToScene(static_cast<float>(event.button.x),
-                                                        static_cast<float>(event.button.y), true));
+                    deliver(app, InputEvent::touch(
+                                     Kind::TouchEnded, 0,
+                                     *windowToScene(static_cast<float>(event.button.x),
+                                                    static_cast<float>(event.button.y), true)));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -427,15 +488,15 @@ void Shell::pollEvents(engine::Application& app) {
                 if (event.type == SDL_FINGERDOWN) {
                     if (const auto at = windowToScene(x, y, false)) {
                         fingersDown_.insert(id);
-                        events.touchBegan(id, *at);
+                        deliver(app, InputEvent::touch(Kind::TouchBegan, id, *at));
                     }
                 } else if (fingersDown_.count(id) != 0) {
                     const engine::Vec2 at = *windowToScene(x, y, true);
                     if (event.type == SDL_FINGERMOTION) {
-                        events.touchMoved(id, at);
+                        deliver(app, InputEvent::touch(Kind::TouchMoved, id, at));
                     } else {
                         fingersDown_.erase(id);
-                        events.touchEnded(id, at);
+                        deliver(app, InputEvent::touch(Kind::TouchEnded, id, at));
                     }
                 }
                 break;
@@ -443,7 +504,7 @@ void Shell::pollEvents(engine::Application& app) {
             case SDL_KEYUP: {
                 const engine::KeyCode key = keyCodeOf(event.key.keysym.sym);
                 if (key != engine::KeyCode::Unknown) {
-                    events.keyReleased(key);
+                    deliver(app, InputEvent::keyReleased(key));
                 }
                 break;
             }
@@ -452,12 +513,12 @@ void Shell::pollEvents(engine::Application& app) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
-                        enterBackground(app);
+                        deliver(app, InputEvent::moment(Kind::Background));
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                        enterForeground(app);
+                        deliver(app, InputEvent::moment(Kind::Foreground));
                         break;
                     default:
                         break;
@@ -466,6 +527,73 @@ void Shell::pollEvents(engine::Application& app) {
             default:
                 break;
         }
+    }
+    if (script_ != nullptr) {
+        scripted_.clear();
+        script_->eventsAt(pass_, scripted_);
+        for (const InputEvent& scripted : scripted_) {
+            deliver(app, scripted);
+        }
+    }
+}
+
+int Shell::clockSteps() {
+    if (script_ != nullptr) {
+        return script_->clockStepsAt(pass_);
+    }
+    if (recorder_ == nullptr || options_.offscreen) {
+        return 1;
+    }
+    // Recording in a window: the clock keeps to whole frames of real time (a pass may move
+    // it none or several), so the recording holds only the passes that were not one frame.
+    const double interval = engine::director().getAnimationInterval();
+    const double now = realClock_.now();
+    if (pass_ == 0) {
+        wholeFramesOrigin_ = now - interval;
+    }
+    const auto target =
+        static_cast<long long>(std::floor((now - wholeFramesOrigin_) / interval + 0.5));
+    const long long steps = std::clamp<long long>(target - wholeFrames_, 0, 3600);
+    wholeFrames_ += steps;
+    if (steps != 1) {
+        recorder_->writeClockStep({pass_, static_cast<int>(steps)});
+    }
+    return static_cast<int>(steps);
+}
+
+void Shell::recordEnd() {
+    if (script_ == nullptr && recorder_ == nullptr) {
+        return;
+    }
+    RecordingEnd end;
+    end.passes = pass_;
+    std::string bytes;
+    if (settingsInstalled_) {
+        engine::settings().flush();
+        if (const auto contents = readSmallFile(engine::settings().path(), kMaxRecordingBytes)) {
+            bytes = *contents;
+        }
+    }
+    end.settingsHash = fingerprint(bytes);
+    if (renderer_) {
+        const engine::Image frame = renderer_->readPixels();
+        // Byte by byte in a fixed order, so the fingerprint does not depend on the machine.
+        std::string pixels;
+        pixels.reserve(frame.argb.size() * 4);
+        for (const std::uint32_t pixel : frame.argb) {
+            for (const int shift : {24, 16, 8, 0}) {
+                pixels += static_cast<char>((pixel >> shift) & 0xff);
+            }
+        }
+        end.pixelsHash = fingerprint(pixels);
+        end.pixelsWidth = frame.width;
+        end.pixelsHeight = frame.height;
+    }
+    end.renderer = rendererLabel_.substr(0, rendererLabel_.find(' '));
+    endState_ = end;
+    if (recorder_ != nullptr && recorder_->isOpen() && !recorder_->finish(end)) {
+        engine::log(engine::LogLevel::Error, kTag,
+                    "the recording " + recorder_->path() + " could not be written whole");
     }
 }
 
@@ -486,11 +614,17 @@ int Shell::run(engine::Application& app) {
     int framesLeft = options_.frames;
     bool firstFrame = true;
     double lastIdle = clock_ ? clock_->now() : 0.0;
+    // Loads left to a background thread would otherwise finish at whatever frame the
+    // machine allows, and a replay must see them where the recording did.
+    const bool exactFrames = manualClock_ != nullptr;
     while (!signalled() && !quit_ && !director.isEnded() && framesLeft != 0) {
-        const double frameStart = clock_->now();
+        const double frameStart = realClock_.now();
+        if (exactFrames) {
+            engine::armatureData().waitForBackgroundLoads();
+        }
         pollEvents(app);
         if (manualClock_ != nullptr) {
-            manualClock_->advance(director.getAnimationInterval());
+            manualClock_->advance(clockSteps() * director.getAnimationInterval());
         }
         const double now = clock_->now();
         if (idleTask_) {
@@ -513,10 +647,18 @@ int Shell::run(engine::Application& app) {
             engine::log(engine::LogLevel::Info, kTag,
                         firstFrameLine(shown, timer_.steps(), audioMilliseconds));
         }
-        if (manualClock_ == nullptr) {
+        if (recorder_ != nullptr) {
+            recorder_->endPass();
+        }
+        const bool scriptEnds = script_ != nullptr && script_->endsAfter(pass_);
+        ++pass_;
+        if ((passObserver_ && !passObserver_(pass_ - 1)) || scriptEnds) {
+            break;
+        }
+        if (!options_.offscreen) {
             // Vsync usually paces the loop; this keeps a stopped or unsynced loop from
             // spinning, in steps short enough to notice a quit signal.
-            const double spent = clock_->now() - frameStart;
+            const double spent = realClock_.now() - frameStart;
             const double wait = std::min(kLongestWait, director.getAnimationInterval() - spent);
             if (wait > 0.001) {
                 SDL_Delay(static_cast<Uint32>(wait * 1000.0));
@@ -535,6 +677,7 @@ int Shell::run(engine::Application& app) {
     }
     // A failed save has been logged by the store; what was saved before stays intact.
     engine::settings().flush();
+    recordEnd();
     return code;
 }
 

@@ -5,9 +5,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "desktop/CommandLine.h"
+#include "desktop/InputEvent.h"
 #include "desktop/LaunchTimer.h"
+#include "desktop/Recording.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Geometry.h"
@@ -52,6 +55,28 @@ public:
     void setAudioOpener(std::function<std::unique_ptr<engine::AudioEngine>()> opener) {
         audioOpener_ = std::move(opener);
     }
+    // Input from a script instead of the window (before start()): the clock then moves as
+    // the script says, the window's input is not heard, only its closing.
+    void setScript(InputScript* script) { script_ = script; }
+    // Writes every event the game hears and every late pass to the recording, and its end
+    // (before start()). While recording in a window the clock moves in whole frames, so
+    // that a replay sees the very same times.
+    void setRecorder(RecordingWriter* recorder) { recorder_ = recorder; }
+    // Told of every event after the game has heard it.
+    void setEventObserver(std::function<void(const InputEvent&)> observer) {
+        eventObserver_ = std::move(observer);
+    }
+    // Told after each pass of the loop; false ends the run after it.
+    void setPassObserver(std::function<bool(long pass)> observer) {
+        passObserver_ = std::move(observer);
+    }
+    // Hands the event to the game as the window's own input would be.
+    void deliver(engine::Application& app, const InputEvent& event);
+    // Passes of the loop run so far.
+    long passes() const { return pass_; }
+    // How the last run ended, for a recording or a replay to compare (recording or
+    // replaying only).
+    const std::optional<RecordingEnd>& endState() const { return endState_; }
     // The game's window once started; nullptr offscreen.
     SDL_Window* window() const { return window_; }
     // How the window is drawn, as the first frame's line names it ("software", "opengl").
@@ -70,8 +95,12 @@ private:
     // A window point in the scene; nothing on the bars, unless onBarsToo takes such a
     // point to the picture's nearest edge.
     std::optional<engine::Vec2> windowToScene(float x, float y, bool onBarsToo) const;
-    void enterBackground(engine::Application& app);
-    void enterForeground(engine::Application& app);
+    // False when the app was there already.
+    bool enterBackground(engine::Application& app);
+    bool enterForeground(engine::Application& app);
+    // The frame intervals the clock moves at this pass.
+    int clockSteps();
+    void recordEnd();
     void shutDown();
 
     Options options_;
@@ -79,6 +108,16 @@ private:
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::Clock> clock_;
     engine::ManualClock* manualClock_ = nullptr;
+    engine::SteadyClock realClock_;
+    double wholeFramesOrigin_ = 0.0;  // recording in a window: when the clock's frames began
+    long long wholeFrames_ = 0;
+    InputScript* script_ = nullptr;
+    RecordingWriter* recorder_ = nullptr;
+    std::function<void(const InputEvent&)> eventObserver_;
+    std::function<bool(long)> passObserver_;
+    std::optional<RecordingEnd> endState_;
+    long pass_ = 0;
+    std::vector<InputEvent> scripted_;
     std::function<void(double)> idleTask_;
     std::function<std::unique_ptr<engine::AudioEngine>()> audioOpener_;
     LaunchTimer timer_;

@@ -8,17 +8,7 @@ std::unique_ptr<CalendarSource>& installed() {
     return source;
 }
 
-}  // namespace
-
-CalendarTime LocalCalendar::now() const {
-    return localCalendarTime(std::time(nullptr));
-}
-
-CalendarTime localCalendarTime(std::time_t seconds) {
-    std::tm parts{};
-    if (localtime_r(&seconds, &parts) == nullptr) {
-        return {};
-    }
+CalendarTime timeOf(const std::tm& parts) {
     CalendarTime time;
     time.year = parts.tm_year + 1900;
     time.month = parts.tm_mon + 1;
@@ -28,6 +18,43 @@ CalendarTime localCalendarTime(std::time_t seconds) {
     time.minute = parts.tm_min;
     time.second = parts.tm_sec;
     return time;
+}
+
+}  // namespace
+
+CalendarTime LocalCalendar::now() const {
+    return localCalendarTime(std::time(nullptr));
+}
+
+CalendarTime ClockedCalendar::now() const {
+    const double elapsed = elapsed_ ? elapsed_() : 0.0;
+    const auto seconds = static_cast<std::time_t>(elapsed > 0.0 ? elapsed : 0.0);
+    return offsetCalendarTime(start_ + seconds, utcOffset_);
+}
+
+CalendarTime localCalendarTime(std::time_t seconds) {
+    std::tm parts{};
+    if (localtime_r(&seconds, &parts) == nullptr) {
+        return {};
+    }
+    return timeOf(parts);
+}
+
+CalendarTime offsetCalendarTime(std::time_t seconds, int utcOffsetSeconds) {
+    const std::time_t shifted = seconds + utcOffsetSeconds;
+    std::tm parts{};
+    if (gmtime_r(&shifted, &parts) == nullptr) {
+        return {};
+    }
+    return timeOf(parts);
+}
+
+int localUtcOffset(std::time_t seconds) {
+    std::tm parts{};
+    if (localtime_r(&seconds, &parts) == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(parts.tm_gmtoff);
 }
 
 const CalendarSource& calendar() {

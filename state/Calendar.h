@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace state {
@@ -30,9 +31,28 @@ public:
     CalendarTime now() const override;
 };
 
+// A calendar that starts at a given moment and then moves with a clock of elapsed seconds
+// (the engine's), so that a run played again on another day, in another time zone, at
+// another speed, sees the very dates it saw the first time.
+class ClockedCalendar : public CalendarSource {
+public:
+    ClockedCalendar(std::time_t start, int utcOffsetSeconds, std::function<double()> elapsed)
+        : start_(start), utcOffset_(utcOffsetSeconds), elapsed_(std::move(elapsed)) {}
+    CalendarTime now() const override;
+
+private:
+    std::time_t start_;
+    int utcOffset_;
+    std::function<double()> elapsed_;
+};
+
 // A moment in seconds since the epoch on the device's local calendar; the epoch itself for
 // a moment the platform cannot convert.
 CalendarTime localCalendarTime(std::time_t seconds);
+// The same moment on the calendar of a fixed offset from UTC.
+CalendarTime offsetCalendarTime(std::time_t seconds, int utcOffsetSeconds);
+// How far the device's local time is ahead of UTC at that moment, in seconds.
+int localUtcOffset(std::time_t seconds);
 
 // The process-wide calendar; the local one until another is installed.
 const CalendarSource& calendar();

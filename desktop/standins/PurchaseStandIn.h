@@ -49,6 +49,10 @@ public:
     PurchaseStandIn(const PurchaseStandIn&) = delete;
     PurchaseStandIn& operator=(const PurchaseStandIn&) = delete;
     static std::vector<platform::Product> goldPackCatalogue();
+    // The token that makes this run's order ids unlike any other run's (random unless set:
+    // a replay sets the recorded one, so its ids, which are stored with the gold, match).
+    const std::string& session() const { return session_; }
+    void setSession(std::string session) { session_ = std::move(session); }
 
     // Keeps the open payments in `file` (rewritten whole and atomically at every change)
     // and takes over those an earlier run left there. A damaged journal is set aside with

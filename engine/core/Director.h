@@ -37,6 +37,7 @@ public:
 
     // The time source; the director does not own it. Without one the frame loop cannot run.
     void setClock(const Clock* clock);
+    const Clock* getClock() const { return clock_; }
     void setAnimationInterval(double seconds);
     double getAnimationInterval() const { return animationInterval_; }
     // Where frames are drawn; none means frames are stepped but not drawn.

@@ -1,0 +1,263 @@
+#include "desktop/session/GameSession.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/GameApplication.h"
+#include "desktop/Recording.h"
+#include "desktop/Shell.h"
+#include "desktop/standins/HostStandIn.h"
+#include "desktop/standins/PurchaseStandIn.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/store/FileLookup.h"
+#include "platform/HostCalls.h"
+#include "platform/HostEntryPoints.h"
+#include "platform/PurchaseService.h"
+#include "state/Calendar.h"
+#include "state/GameManage.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPurchaseJournal = "store-purchases.json";
+// What the game reads from the player's data folder at its start, and so what a recording
+// carries: the settings (progress, gold, stock) and the store's open payments.
+constexpr const char* kDataFiles[] = {"settings.json", kPurchaseJournal};
+constexpr std::size_t kLargestDataFile = 16u << 20;
+constexpr int kReplayDiffers = 3;
+
+// A data folder of the replay's own, filled from the recording and removed at the end.
+class ReplayFolder {
+public:
+    ~ReplayFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(path_, ignored);
+        }
+    }
+
+    bool create(const std::vector<RecordedFile>& files, std::string& error) {
+        std::error_code code;
+        const fs::path base = fs::temp_directory_path(code);
+        if (code) {
+            error = "no temporary folder: " + code.message();
+            return false;
+        }
+        std::string pattern = (base / "orchard-replay-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            error = "cannot create a folder in " + base.string();
+            return false;
+        }
+        path_ = pattern;
+        for (const RecordedFile& file : files) {
+            // The names were checked as plain names when the recording was read.
+            std::ofstream out(fs::path(path_) / file.name, std::ios::binary);
+            out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+            if (!out) {
+                error = "cannot write " + file.name + " into " + path_;
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+double clockSeconds() {
+    const engine::Clock* clock = engine::director().getClock();
+    return clock != nullptr ? clock->now() : 0.0;
+}
+
+std::string hex(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// Whether the replay ended where the recording did; says so on standard output or error.
+bool sameEnd(const RecordingEnd& recorded, const RecordingEnd& replayed) {
+    bool same = true;
+    if (recorded.passes != replayed.passes) {
+        std::fprintf(stderr, "replay: ran %ld passes, the recording %ld\n", replayed.passes,
+                     recorded.passes);
+        same = false;
+    }
+    if (recorded.settingsHash != replayed.settingsHash) {
+        std::fprintf(stderr, "replay: the stored settings differ (recorded %s, replayed %s)\n",
+                     hex(recorded.settingsHash).c_str(), hex(replayed.settingsHash).c_str());
+        same = false;
+    }
+    // Pixels drawn by another renderer (a window on a GPU) may differ in their last bits;
+    // only the same kind of drawing at the same size is compared.
+    const bool comparable = recorded.renderer == replayed.renderer &&
+                            recorded.pixelsWidth == replayed.pixelsWidth &&
+                            recorded.pixelsHeight == replayed.pixelsHeight;
+    if (comparable && recorded.pixelsHash != replayed.pixelsHash) {
+        std::fprintf(stderr, "replay: the last frame differs (recorded %s, replayed %s)\n",
+                     hex(recorded.pixelsHash).c_str(), hex(replayed.pixelsHash).c_str());
+        same = false;
+    }
+    if (same) {
+        std::printf("replay: %ld passes, the same end as recorded (settings%s)\n", replayed.passes,
+                    comparable ? " and last frame" : "; frame not compared");
+    } else if (!comparable) {
+        std::fprintf(stderr, "replay: the last frame was not compared (recorded by %s at %dx%d)\n",
+                     recorded.renderer.c_str(), recorded.pixelsWidth, recorded.pixelsHeight);
+    }
+    return same;
+}
+
+}  // namespace
+
+int runGame(const Options& given, const SessionHooks& hooks) {
+    const auto launched = std::chrono::steady_clock::now();
+    Options options = given;
+
+    // A replay starts from what the recording says, in a data folder of its own.
+    std::optional<Recording> recording;
+    std::unique_ptr<RecordingScript> replayScript;
+    ReplayFolder replayFolder;
+    if (!options.replay.empty()) {
+        RecordingParse parsed = readRecording(options.replay);
+        if (!parsed.recording) {
+            std::fprintf(stderr, "%s\n", parsed.error.c_str());
+            return 2;
+        }
+        recording = std::move(parsed.recording);
+        std::string error;
+        if (!replayFolder.create(recording->start.files, error)) {
+            std::fprintf(stderr, "Cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
+            return 1;
+        }
+        const RecordingStart& start = recording->start;
+        options.frameWidth = start.frameWidth;
+        options.frameHeight = start.frameHeight;
+        options.frameGiven = true;
+        options.language = start.language;
+        options.level = start.level;
+        options.seed = start.seed;
+        options.dataDir = replayFolder.path();
+        replayScript = std::make_unique<RecordingScript>(*recording);
+        options.frames =
+            options.frames < 0
+                ? static_cast<int>(replayScript->passes())
+                : std::min<int>(options.frames, static_cast<int>(replayScript->passes()));
+    }
+    if (!options.seed) {
+        options.seed = static_cast<unsigned>(std::time(nullptr));
+    }
+
+    RecordingWriter writer;
+    if (!options.record.empty()) {
+        std::string error;
+        if (!writer.open(options.record, error)) {
+            std::fprintf(stderr, "Cannot write the recording %s: %s\n", options.record.c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+    const bool recordingOrReplaying = writer.isOpen() || recording;
+
+    // The host half of the app and the store, as the desktop plays them.
+    HostStandIn host;
+    host.setLanguage(options.language.empty() ? HostStandIn::languageFromLocale()
+                                              : options.language);
+    if (recording) {
+        // A replay shows what the player saw, but opens nothing outside the game.
+        host.setUrlOpener([](const std::string&) { return true; });
+        host.setClipboard([](const std::string&) { return true; });
+    }
+    const platform::ScopedHostCalls hostInstalled(host);
+    PurchaseStandIn purchases;
+    if (recording && !recording->start.purchaseSession.empty()) {
+        purchases.setSession(recording->start.purchaseSession);
+    }
+    const platform::ScopedPurchaseService purchasesInstalled(purchases);
+
+    Shell shell(options, launched);
+    InputScript* script = replayScript ? replayScript.get() : hooks.script;
+    shell.setScript(script);
+    if (writer.isOpen()) {
+        shell.setRecorder(&writer);
+    }
+    if (hooks.afterEvent) {
+        shell.setEventObserver(hooks.afterEvent);
+    }
+    if (hooks.afterPass) {
+        shell.setPassObserver(hooks.afterPass);
+    }
+    if (!shell.start()) {
+        return 1;
+    }
+
+    if (recordingOrReplaying) {
+        // Dates move with the game's own clock from the recorded start, so the daily gift
+        // and the other dated checks come out the same however fast the replay runs.
+        RecordingStart start;
+        if (recording) {
+            start = recording->start;
+        } else {
+            const std::time_t now = std::time(nullptr);
+            start.frameWidth = options.frameWidth;
+            start.frameHeight = options.frameHeight;
+            start.language = host.language();
+            start.seed = *options.seed;
+            start.level = options.level;
+            start.calendarSeconds = static_cast<long long>(now);
+            start.utcOffsetSeconds = state::localUtcOffset(now);
+            start.purchaseSession = purchases.session();
+            const std::string folder = engine::files().writableFolder();
+            for (const char* name : kDataFiles) {
+                if (auto bytes = readSmallFile(folder + name, kLargestDataFile)) {
+                    start.files.push_back({name, std::move(*bytes)});
+                }
+            }
+            writer.writeStart(start);
+        }
+        state::installCalendar(std::make_unique<state::ClockedCalendar>(
+            static_cast<std::time_t>(start.calendarSeconds), start.utcOffsetSeconds, clockSeconds));
+    }
+
+    // Payments the game never finished, from an earlier run, are told again at launch.
+    purchases.openJournal(engine::files().writableFolder() + kPurchaseJournal);
+    // Runs also while the frame loop is stopped: the host's end of a video restarts it.
+    shell.setIdleTask([&](double seconds) {
+        host.update(seconds);
+        platform::deliverHostCallbacks();
+        purchases.deliverResults();
+        GameManage::watchVideo(seconds);
+    });
+    int code = 0;
+    {
+        GameApplication app({options.level, options.seed});
+        code = shell.run(app);
+    }
+    if (recordingOrReplaying) {
+        state::installCalendar(nullptr);
+    }
+    if (recording && recording->end && shell.endState() && code == 0) {
+        if (shell.endState()->passes < recording->end->passes) {
+            std::printf("replay: stopped after %ld of %ld passes; the end was not compared\n",
+                        shell.endState()->passes, recording->end->passes);
+        } else if (!sameEnd(*recording->end, *shell.endState())) {
+            code = kReplayDiffers;
+        }
+    }
+    return code;
+}
+
+}  // namespace desktop
