@@ -38,6 +38,17 @@ TEST(CommandLineTest, LevelAndSeedChooseTheFirstGame) {
     EXPECT_EQ(result.options->seed, 4294967295u);
 }
 
+TEST(CommandLineTest, RecordAndReplayNameTheirFiles) {
+    const auto recorded = parse({"--record", "bug.replay", "--level", "4", "--lang", "zh"});
+    ASSERT_TRUE(recorded.options) << recorded.error;
+    EXPECT_EQ(recorded.options->record, "bug.replay");
+    const auto replayed =
+        parse({"--replay", "bug.replay", "--offscreen", "--screenshot", "end.png"});
+    ASSERT_TRUE(replayed.options) << replayed.error;
+    EXPECT_EQ(replayed.options->replay, "bug.replay");
+    EXPECT_TRUE(replayed.options->record.empty());
+}
+
 TEST(CommandLineTest, DefaultsWithoutOptions) {
     const auto result = parse({});
     ASSERT_TRUE(result.options);
@@ -83,6 +94,15 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
         {"--screenshot", "last.gif"},
         {"--screenshot", "last"},
         {"--screenshot", "shots.png/last"},
+        {"--record"},
+        {"--replay", ""},
+        // A replay starts from what its recording says.
+        {"--replay", "bug.replay", "--record", "again.replay"},
+        {"--replay", "bug.replay", "--seed", "3"},
+        {"--replay", "bug.replay", "--level", "3"},
+        {"--replay", "bug.replay", "--lang", "zh"},
+        {"--replay", "bug.replay", "--screen", "1080x2340"},
+        {"--replay", "bug.replay", "--data-dir", "elsewhere"},
     };
     for (const auto& args : cases) {
         const auto result = parse(args);

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/Recording.h"
 #include "desktop/Shell.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -169,6 +171,58 @@ TEST_F(ShellWindowTest, EscapeAndBackspaceReachTheGameAsTheBackKey) {
     EXPECT_EQ(shell.run(app), 0);
     EXPECT_EQ(app.keys, (std::vector<engine::KeyCode>{engine::KeyCode::Back, engine::KeyCode::Back,
                                                       engine::KeyCode::Return}));
+}
+
+TEST_F(ShellWindowTest, AWindowRecordingReplaysTheSameInputWhateverTheWindowHearsThen) {
+    const std::string path = (folder / "window.replay").string();
+    InputProbe recordedApp;
+    std::optional<desktop::RecordingEnd> recordedEnd;
+    {
+        desktop::RecordingWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(path, error)) << error;
+        writer.writeStart({});
+        options.frames = 6;
+        desktop::Shell shell(options);
+        shell.setRecorder(&writer);
+        ASSERT_TRUE(shell.start());
+        SDL_SetWindowSize(shell.window(), 360, 640);
+        pushClick(90, 160);
+        pushClick(5, 630);
+        pushKey(SDLK_ESCAPE);
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&focus);
+        EXPECT_EQ(shell.run(recordedApp), 0);
+        recordedEnd = shell.endState();
+    }
+    ASSERT_TRUE(recordedEnd);
+    ASSERT_EQ(recordedApp.began.size(), 2u);
+
+    const auto parsed = desktop::readRecording(path);
+    ASSERT_TRUE(parsed.recording) << parsed.error;
+    ASSERT_TRUE(parsed.recording->end);
+    EXPECT_EQ(parsed.recording->end->passes, 6);
+    EXPECT_EQ(parsed.recording->end->renderer, "software");
+    // Two touches (down and up each), the key and the move to the background.
+    EXPECT_EQ(parsed.recording->events.size(), 6u);
+
+    InputProbe replayedApp;
+    desktop::RecordingScript script(*parsed.recording);
+    desktop::Shell shell(options);
+    shell.setScript(&script);
+    ASSERT_TRUE(shell.start());
+    SDL_SetWindowSize(shell.window(), 360, 640);
+    pushClick(300, 300);  // the window's own input is not the recording's
+    pushKey(SDLK_RETURN);
+    EXPECT_EQ(shell.run(replayedApp), 0);
+    EXPECT_EQ(replayedApp.began, recordedApp.began);
+    EXPECT_EQ(replayedApp.keys, recordedApp.keys);
+    ASSERT_TRUE(shell.endState());
+    EXPECT_EQ(shell.endState()->passes, recordedEnd->passes);
+    EXPECT_EQ(shell.endState()->settingsHash, recordedEnd->settingsHash);
+    EXPECT_EQ(shell.endState()->pixelsHash, recordedEnd->pixelsHash);
 }
 
 // Folders the player names that cannot be used end the launch with one line.
