@@ -30,11 +30,11 @@ using testsupport::runChild;
 // from nothing.
 constexpr const char* kStoredProgress =
     R"({"values" : {"FirstPlay" : 1, "gold" : 4321, "bombNum" : 5}, "version" : 1})";
-constexpr long kPasses = 1500;
+constexpr long kPasses = 900;
 constexpr long kFirstTap = 240;  // the stage's banner is gone by then
 constexpr long kTapEvery = 9;
-constexpr long kBackground = 1300;
-constexpr long kForeground = 1340;
+constexpr long kBackground = 800;
+constexpr long kForeground = 830;
 
 Game* runningGame() {
     engine::Scene* scene = engine::director().getRunningScene();
@@ -139,6 +139,10 @@ protected:
         options.offscreen = true;
         options.assetDir = ORCHARD_ASSET_DIR;
         options.dataDir = (folder() / "player").string();
+        // A small phone: the sanitizer build draws every pixel slowly.
+        options.frameWidth = 360;
+        options.frameHeight = 640;
+        options.frameGiven = true;
         options.level = 1;
         options.seed = 20261224;
         options.language = "en";
