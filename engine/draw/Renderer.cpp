@@ -208,6 +208,8 @@ void Renderer::clearDrawCache() {
     preparedIndex_.clear();
     preparedOrder_.clear();
     preparedBytes_ = 0;
+    seenOnce_.clear();
+    scratch_ = {};
 }
 
 Canvas& Renderer::beginFrame() {
@@ -408,6 +410,17 @@ const Renderer::Prepared* Renderer::prepared(const Texture& texture, const SDL_R
             return nullptr;
         }
         SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    // A copy is kept from the second time it is asked for: a picture that grows or fades
+    // asks for a new size or tint every frame, and keeping those filled the whole budget
+    // with copies never drawn again.
+    if (seenOnce_.erase(key) == 0) {
+        if (seenOnce_.size() >= kSeenOnceLimit) {
+            seenOnce_.clear();
+        }
+        seenOnce_.insert(key);
+        scratch_ = std::move(entry);
+        return &scratch_;
     }
     preparedBytes_ += entry.bytes;
     preparedOrder_.push_front(std::move(entry));

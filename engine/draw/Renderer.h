@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Canvas.h"
 #include "engine/draw/Image.h"
@@ -197,6 +198,10 @@ private:
     Image lastFrame_;
 
     std::unordered_map<std::uint64_t, Upload> uploads_;
+    // Keys asked for once and not kept yet; forgotten wholesale when it grows this large.
+    static constexpr std::size_t kSeenOnceLimit = 4096;
+    std::unordered_set<PreparedKey, PreparedKeyHash> seenOnce_;
+    Prepared scratch_;                   // the copy of a key asked for the first time
     std::list<Prepared> preparedOrder_;  // most recently used first
     std::unordered_map<PreparedKey, std::list<Prepared>::iterator, PreparedKeyHash> preparedIndex_;
     std::size_t preparedBytes_ = 0;

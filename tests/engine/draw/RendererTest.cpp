@@ -279,6 +279,32 @@ TEST_F(RendererTest, PreparedCopiesStayWithinTheirBudgetAndAreReused) {
     EXPECT_LE(later.misses - first.misses, 4u);
 }
 
+TEST_F(RendererTest, CopiesOfAPictureThatKeepsChangingAreNotKept) {
+    Texture* picture = Texture::createWithSurface(drawtest::solid(200, 200, kWhite));
+    auto* growing = Sprite::createWithTexture(picture);
+    growing->setPosition(360, 640);
+    growing->setColor(Color3B::GRAY);
+    scene()->addChild(growing);
+    auto* still = Sprite::createWithTexture(picture);
+    still->setPosition(360, 200);
+    still->setScale(0.75f);
+    still->setColor(Color3B::GRAY);
+    scene()->addChild(still);
+    for (int frame = 0; frame < 60; ++frame) {
+        growing->setScale(1.0f + 0.01f * static_cast<float>(frame));  // a new size every frame
+        runFrames(1);
+    }
+    const engine::DrawCacheStats stats = renderer_->getDrawCacheStats();
+    // Only the still sprite's copy is kept; it was made twice and drawn from then on.
+    EXPECT_EQ(stats.entries, 1u);
+    EXPECT_EQ(stats.bytes, 150u * 150u * 4u);
+    EXPECT_GE(stats.hits, 58u);
+    // Every size of the growing one was drawn all the same.
+    const engine::Image image = renderer_->readPixels();
+    const int edge = 360 + static_cast<int>(100 * 1.59f) - 3;
+    EXPECT_COLOUR_NEAR(image.at(edge, 640), (engine::Color4B{166, 166, 166, 255}), 2);
+}
+
 TEST_F(RendererTest, SavedFrameIsAPngOfTheFrame) {
     auto* sprite =
         Sprite::createWithTexture(Texture::createWithSurface(drawtest::quadrants(60, 60)));
