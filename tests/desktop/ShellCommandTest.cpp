@@ -99,10 +99,17 @@ TEST_F(ShellCommandTest, UnusableFoldersAndFilesEndTheRunWithOneLineAndAFailure)
         {"screenshot in a missing folder",
          {"--screenshot", "nowhere/shot.png"},
          "nowhere/shot.png"},
+        {"recording in a missing folder",
+         {"--record", "nowhere/game.replay"},
+         "Cannot write the recording nowhere/game.replay: No such file or directory"},
+        {"replay of a missing file",
+         {"--replay", "nowhere/game.replay"},
+         "Cannot read the recording nowhere/game.replay"},
+        {"replay of a folder", {"--replay", "."}, "Cannot read the recording ."},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--offscreen", "--frames", "2"};
-        if (c.args.front() != "--data-dir") {
+        if (c.args.front() != "--data-dir" && c.args.front() != "--replay") {
             args.insert(args.end(), {"--data-dir", "data"});
         }
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -126,6 +133,7 @@ TEST_F(ShellCommandTest, OptionsThatCannotWorkAreRefusedBeforeAnythingRuns) {
         {"--screen", "16384x16384"},
         {"--screen", "4097x100"},
         {"--screen", "4096x4096"},  // each side allowed, the whole too large
+        {"--record", "game.replay", "--replay", "game.replay"},
     };
     for (const auto& extra : cases) {
         // A frame budget, so that a run that went on regardless still ends.
