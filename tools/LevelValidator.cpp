@@ -1,6 +1,7 @@
 #include "tools/LevelValidator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,7 +93,122 @@ auto loadCapturing(Load&& load, std::vector<std::string>& failures) {
     return result;
 }
 
+// Running sums over the starts of a deal sample.
+struct DealTally {
+    int starts = 0;
+    long deals = 0;
+    long noPair = 0;
+    // Sums over the starts of each one's share of deals without a pair, of its square, and
+    // of share × (1 - share), which tells the binomial spread within a start.
+    double sumShare = 0.0;
+    double sumShareSquared = 0.0;
+    double sumBinomial = 0.0;
+
+    void add(int dealt, int none) {
+        const double share = static_cast<double>(none) / dealt;
+        starts += 1;
+        deals += dealt;
+        noPair += none;
+        sumShare += share;
+        sumShareSquared += share * share;
+        sumBinomial += share * (1.0 - share);
+    }
+};
+
+// The stuck share is the mean over starts of p^11, which exceeds (mean p)^11 when p differs
+// between picture sets; to second order by C(11, 2) × p^9 × the variance of p between starts.
+// That variance is what the starts' shares vary beyond the binomial spread of their deals.
+// The bound takes p three standard errors up (plus 3/n, so that no pair seen yet is not
+// taken as certainty).
+void settle(const DealTally& tally, int dealsPerStart, DealEstimate& out) {
+    out.starts = tally.starts;
+    out.deals = tally.deals;
+    out.noPairDeals = tally.noPair;
+    if (tally.deals <= 0) {
+        return;
+    }
+    const double n = static_cast<double>(tally.deals);
+    const double p = static_cast<double>(tally.noPair) / n;
+    double standardError = std::sqrt(p * (1.0 - p) / n);
+    double spread = 0.0;
+    if (tally.starts >= 2) {
+        const double starts = tally.starts;
+        const double mean = tally.sumShare / starts;
+        const double variance =
+            std::max(0.0, (tally.sumShareSquared - starts * mean * mean) / (starts - 1.0));
+        // Never below the deals' own binomial error: two starts may agree by chance.
+        standardError = std::max(standardError, std::sqrt(variance / starts));
+        if (dealsPerStart >= 2) {
+            spread = std::max(0.0, variance - tally.sumBinomial / starts / (dealsPerStart - 1.0));
+        }
+    }
+    constexpr double kPairsOfDeals = kDealsAtStart * (kDealsAtStart - 1) / 2.0;
+    const double factor = p > 0.0 ? 1.0 + kPairsOfDeals * spread / (p * p) : 1.0;
+    const double upper = std::min(1.0, p + 3.0 * standardError + 3.0 / n);
+    out.noPair = p;
+    out.spread = spread;
+    // p^11 never exceeds p, whatever the spread.
+    out.stuckRate = std::min(p, std::pow(p, kDealsAtStart) * factor);
+    out.stuckBound = std::min(upper, std::pow(upper, kDealsAtStart) * factor);
+}
+
+std::string joinLevels(const std::vector<int>& levels) {
+    std::string text;
+    for (const int level : levels) {
+        text += (text.empty() ? "" : ", ") + std::to_string(level);
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string oneIn(double share) {
+    if (!(share > 0.0)) {
+        return "none";
+    }
+    std::string digits = std::to_string(std::llround(1.0 / share));
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return "1 in " + digits;
+}
+
+DealEstimate estimateDeals(const StageInputs& inputs, const MapLayout& layout,
+                           const DealPlan& plan) {
+    DealEstimate out;
+    const int dealsPerStart = std::max(plan.dealsPerStart, 1);
+    auto board = std::make_unique<GameBoard>();
+    DealTally tally;
+    for (int start = 0; start < plan.starts; ++start) {
+        srand(plan.seed + static_cast<unsigned>(start));
+        if (!board->initData(inputs, layout)) {
+            break;
+        }
+        out.loaded = true;
+        out.tiles = board->stageTiles;
+        out.stuckStarts += board->checkLink().x < 0.0f ? 1 : 0;
+        int none = 0;
+        for (int deal = 0; deal < dealsPerStart; ++deal) {
+            board->dealFromBag();
+            none += board->checkLink().x < 0.0f ? 1 : 0;
+        }
+        tally.add(dealsPerStart, none);
+        if (start % 64 == 63) {
+            engine::drainAutoreleasePool();
+        }
+        const int done = start + 1;
+        if (plan.stopWhenClear && done < plan.starts && (done == 2 || done % 40 == 0)) {
+            settle(tally, dealsPerStart, out);
+            if (out.stuckBound <= kMaxStuckRate / 4.0) {
+                break;
+            }
+        }
+    }
+    board.reset();
+    engine::drainAutoreleasePool();
+    settle(tally, dealsPerStart, out);
+    return out;
+}
 
 std::vector<std::string> validateLayout(const std::string& layoutName, const MapLayout& layout) {
     Collector out(layoutName + ".json");
@@ -226,7 +342,7 @@ FolderReport validateFolder(const std::filesystem::path& folder) {
     }
     std::sort(catalogues.begin(), catalogues.end());
 
-    std::set<std::string> playable;
+    std::map<std::string, MapLayout> playable;
     for (const auto& entry : layoutFiles) {
         const std::string& name = entry.first;
         const std::filesystem::path& path = entry.second;
@@ -243,11 +359,13 @@ FolderReport validateFolder(const std::filesystem::path& folder) {
         }
         std::vector<std::string> faults = validateLayout(name, *layout);
         if (faults.empty()) {
-            playable.insert(name);
+            playable.emplace(name, *layout);
         }
         report.failures.insert(report.failures.end(), faults.begin(), faults.end());
     }
 
+    // Each playable layout the catalogues name, with the levels that play it.
+    std::map<std::string, std::set<int>> stageLevels;
     for (const auto& path : catalogues) {
         ++report.catalogues;
         const std::string fileName = path.filename().string();
@@ -272,11 +390,42 @@ FolderReport validateFolder(const std::filesystem::path& folder) {
                     out.add(where, "names \"" + name + "\", but " + name + ".json does not exist");
                 } else if (playable.count(name) == 0) {
                     out.add(where, "names \"" + name + "\", whose layout fails the checks above");
+                } else {
+                    stageLevels[name].insert(static_cast<int>(level) + 1);
                 }
             }
         }
         std::vector<std::string> faults = out.take();
         report.failures.insert(report.failures.end(), faults.begin(), faults.end());
+    }
+
+    // The picture count depends on the level, so each level playing a stage deals it.
+    for (const auto& [name, levels] : stageLevels) {
+        const MapLayout& layout = playable.at(name);
+        std::vector<int> failing;
+        DealEstimate worst;
+        for (const int level : levels) {
+            const DealEstimate estimate = estimateDeals(StageInputs{level, name}, layout);
+            if (estimate.stuckBound > kMaxStuckRate) {
+                failing.push_back(level);
+                if (estimate.stuckBound > worst.stuckBound) {
+                    worst = estimate;
+                }
+            }
+        }
+        if (failing.empty()) {
+            continue;
+        }
+        report.failures.push_back(
+            name + ".json: " + (failing.size() == 1 ? "level " : "levels ") + joinLevels(failing) +
+            format(": %.1f %% of its deals leave no removable pair, so an estimated %.1e of its "
+                   "starts (",
+                   100.0 * worst.noPair, worst.stuckRate) +
+            oneIn(worst.stuckRate) +
+            format(") stay without one through the ten re-deals, up to %.1e within the "
+                   "sampling error; at most %.0e (",
+                   worst.stuckBound, kMaxStuckRate) +
+            oneIn(kMaxStuckRate) + ") may");
     }
     return report;
 }

@@ -1,5 +1,6 @@
 // validate-levels DATA_FOLDER: checks the level catalogues and board layouts of a folder
-// with the game's own loaders. Prints one line per failure; exits 1 when any is found.
+// with the game's own loaders, and deals every stage the catalogues play to see how often it
+// would start with no pair. Prints one line per failure; exits 1 when any is found.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,7 +11,8 @@ int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]) == "--help") {
         std::fprintf(stderr,
                      "usage: validate-levels DATA_FOLDER\n"
-                     "Checks llk_mode*.txt and *.json in DATA_FOLDER (e.g. assets/data).\n");
+                     "Checks llk_mode*.txt and *.json in DATA_FOLDER (e.g. assets/data), and\n"
+                     "how often each stage of the catalogues would start with no pair.\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];

@@ -4,7 +4,9 @@
 Writes assets/data/llk_mode1.txt (the catalogue: {"leveldata": [[layout, ...], ...]})
 and one assets/data/<layout>.json per board layout, then checks every layout against
 the board rules the game relies on (sizes, counts, tiles inside the screen, no tile
-resting on nothing) and fails loudly if one is broken.
+resting on nothing) and fails loudly if one is broken. A board whose stage would too
+often start with no pair even after the game's re-deals gets its top layer laid out
+anew with more tiles free (see "Deals" below).
 
 Layout names read <columns>x<rows>_<layers>_<serial>, where <layers> is the file's "z"
 and 0 stands for a layout without "z" (one layer of codes played as three identical
@@ -20,6 +22,7 @@ import argparse
 import json
 import math
 import os
+import random
 import re
 import sys
 
@@ -237,6 +240,7 @@ class Layout:
         self.cols = max_hx // 2 + 1 + max_hx % 2
         self.rows = max_hy // 2 + 1 + max_hy % 2
         self.no_z = no_z
+        self.prefer_x, self.prefer_y = prefer_x, prefer_y
         self.theme = theme
         self.name = name
         self.layers = [self._codes(layer, prefer_x, prefer_y) for layer in layers]
@@ -478,6 +482,173 @@ def free_tiles(cols, rows, played):
             if not blocked and not is_covered:
                 free.add((l, k, r))
     return free
+
+
+# ---------------------------------------------------------------------------------
+# Deals. The game deals a stage's pictures at random and, while no two free tiles show
+# the same picture, deals them again, up to ten times; each deal is a fresh shuffle of
+# the same pictures. A shuffle puts a uniformly random set of the N tiles on the F free
+# places, so with c_i tiles of picture i it leaves no pair with chance
+#     p = e_F(c) / C(N, F),
+# e_F the elementary symmetric polynomial: one tile of each of F different pictures. A
+# start is stuck with chance p^11, averaged over the picture sets the game draws.
+# ---------------------------------------------------------------------------------
+
+DEALS_AT_START = 11
+MAX_STUCK_RATE = 1e-5  # the most the validator lets a stage start stuck (kMaxStuckRate)
+# The generator keeps well below it, so that the validator's sampled estimate, with its
+# margin for sampling error, never comes near the limit.
+STUCK_RATE_GOAL = MAX_STUCK_RATE / 5
+PICTURE_IDS = 36
+RATE_SAMPLES = 2000  # picture sets drawn per estimate
+
+
+def picture_kinds(tiles, level, extra):
+    """How many pictures a stage deals, as GameBoard::chooseImgKinds picks it; extra is
+    the game's random 0 or 1."""
+    return max(1, min(PICTURE_IDS, math.ceil(tiles / 5) + extra + 3 + level // 100))
+
+
+def picture_counts(tiles, kinds, rnd):
+    """Tiles of each picture, as GameBoard::dealTilePool makes the pairs: the first pairs
+    take every picture once, the rest a random one each."""
+    counts = [0] * kinds
+    for pair in range(tiles // 2):
+        counts[pair if pair < kinds else rnd.randrange(kinds)] += 2
+    return counts
+
+
+def no_pair_chance(counts, free):
+    if free <= 1:
+        return 1.0
+    e = [1] + [0] * free
+    for c in counts:
+        for j in range(free, 0, -1):
+            e[j] += e[j - 1] * c
+    return e[free] / math.comb(sum(counts), free)
+
+
+_stuck_rates = {}
+
+
+def stuck_rate(tiles, free, level):
+    """Share of the starts of a stage (tiles in all, free of them free at the start,
+    played at level) that still have no pair after the re-deals: the mean of p^11 over
+    picture sets drawn as the game draws them, or 0 when a bound shows it negligible."""
+    key = (tiles, free, level // 100)
+    if key not in _stuck_rates:
+        # e_F is largest when every picture is equally common, and the most kinds give
+        # the fewest repeats: a quick bound that settles nearly every board.
+        kinds = picture_kinds(tiles, level, 1)
+        bound = min(1.0, math.comb(kinds, free) * (tiles / kinds) ** free /
+                    math.comb(tiles, free)) if free > 1 else 1.0
+        if bound ** DEALS_AT_START <= STUCK_RATE_GOAL / 1000:
+            rate = 0.0
+        else:
+            rnd = random.Random(key[0] * 1000 + key[1] * 10 + key[2])
+            total = 0.0
+            for _ in range(RATE_SAMPLES):
+                counts = picture_counts(tiles, picture_kinds(tiles, level, rnd.randrange(2)),
+                                        rnd)
+                total += no_pair_chance(counts, free) ** DEALS_AT_START
+            rate = total / RATE_SAMPLES
+        _stuck_rates[key] = rate
+    return _stuck_rates[key]
+
+
+def free_count(layout):
+    return len(free_tiles(layout.cols, layout.rows, layout.played_layers()))
+
+
+def layout_stuck_rate(layout, levels):
+    """The worst stuck share over the levels that play a board."""
+    free = free_count(layout)
+    return max(stuck_rate(layout.tile_count(), free, level) for level in levels)
+
+
+REPAIR_STEPS = 80
+
+
+def repair_deals(layout, levels):
+    """Lays the top layer out anew, on the layer below it as it was, until enough tiles
+    are free at the start that a stage almost never starts stuck. A tabu search moving a
+    mirror pair of tiles (or one tile on the axis) at a time; of the boards it visits it
+    keeps the one with just as many free tiles as needed, so the stage gets no easier
+    than it must, then the tidiest (the fewest rows and half offsets), then the one with
+    the fewest tiles moved. The tile count, the grid and every layer but the top stay.
+    Returns the number of tiles moved."""
+    if layout.no_z or len(layout.layers) < 2:
+        raise ValueError("%s: only the top layer of a stacked board is laid out anew" %
+                         layout.name)
+    halves = [{cell_to_half(k, r, code) for (k, r), code in layer.items()}
+              for layer in layout.layers]
+    tiles = layout.tile_count()
+    needed = next((f for f in range(tiles + 1)
+                   if max(stuck_rate(tiles, f, level) for level in levels) <=
+                   STUCK_RATE_GOAL), None)
+    axis = min(hx for hx, _ in halves[0]) + max(hx for hx, _ in halves[0])
+    below = set().union(*(footprint(t) for t in halves[-2]))
+    spots = {(hx, hy) for hx, hy in below
+             if not (hx % 2 and hy % 2) and all(q in below for q in footprint((hx, hy)))}
+
+    def orbit_of(tile, within):
+        return frozenset(t for t in (tile, (axis - tile[0], tile[1])) if t in within)
+
+    orbits = []
+    for spot in sorted(spots):
+        orbit = orbit_of(spot, spots)
+        feet = [q for t in orbit for q in footprint(t)]
+        if min(orbit) == spot and len(set(feet)) == len(feet):
+            orbits.append(orbit)
+
+    def codes_of(top):
+        return [layout._codes(layer, layout.prefer_x, layout.prefer_y)
+                for layer in halves[:-1] + [set(top)]]
+
+    original = frozenset(halves[-1])
+
+    def score(top):
+        free = len(free_tiles(layout.cols, layout.rows, codes_of(top)))
+        # Rows and offsets in use: fewer of them read as a tidy figure.
+        untidy = len({hy for _, hy in top}) + len({(hx % 2, hy % 2) for hx, hy in top})
+        return (max(0, needed - free), max(0, free - needed), untidy,
+                len(top - original)), free
+
+    state = original
+    best = (score(state)[0], state)
+    seen = {state}
+    for _ in range(REPAIR_STEPS):
+        candidates = []
+        for tile in sorted(state):
+            gone = orbit_of(tile, state)
+            if min(gone) != tile:
+                continue
+            rest = state - gone
+            taken = set().union(*(footprint(t) for t in rest))
+            for orbit in orbits:
+                if len(orbit) != len(gone) or orbit == gone:
+                    continue
+                if any(q in taken for t in orbit for q in footprint(t)):
+                    continue
+                top = rest | orbit
+                if top in seen:
+                    continue
+                try:
+                    key, _ = score(top)
+                except ValueError:
+                    continue  # no cell to write a tile in
+                candidates.append((key, sorted(orbit), sorted(gone), top))
+        if not candidates:
+            break
+        key, _, _, state = min(candidates, key=lambda c: c[:3])
+        seen.add(state)
+        if key < best[0]:
+            best = (key, state)
+    if needed is None or best[0][0] > 0:
+        raise ValueError("%s: no layout of its top layer frees enough tiles" % layout.name)
+    layout.layers = codes_of(best[1])
+    check_board(layout.to_json(), layout.name)
+    return best[0][3]
 
 
 # ---------------------------------------------------------------------------------
@@ -1244,6 +1415,35 @@ def final_checks(levels, docs):
         check_board(docs[name], name)
         cols, rows, played, _, _ = read_board(docs[name], name)
         assert len(free_tiles(cols, rows, played)) >= 2, "%s starts with < 2 free" % name
+    for layout, played in stage_levels(levels):
+        rate = layout_stuck_rate(layout, played)
+        assert rate <= STUCK_RATE_GOAL, "%s starts stuck %.1e of the time" % (layout.name, rate)
+
+
+def stage_levels(levels):
+    """Every board of the catalogue with the levels that play it, in order of first use."""
+    out = {}
+    for li, stages in enumerate(levels):
+        for layout in stages:
+            out.setdefault(id(layout), (layout, []))[1].append(li + 1)
+    return list(out.values())
+
+
+def repair_catalogue(levels):
+    """Boards whose starts too often leave no pair get more tiles free; the rest stay as
+    they are. One line per board repaired."""
+    lines = []
+    for layout, played in stage_levels(levels):
+        rate = layout_stuck_rate(layout, played)
+        if rate <= STUCK_RATE_GOAL:
+            continue
+        free = free_count(layout)
+        moved = repair_deals(layout, played)
+        lines.append("%s (level%s %s): %d tiles free at the start, stuck %.1e of the time; now "
+                     "%d free, stuck %.1e, %d tiles of the top layer moved" %
+                     (layout.name, "s" if len(played) > 1 else "", ", ".join(map(str, played)),
+                      free, rate, free_count(layout), layout_stuck_rate(layout, played), moved))
+    return lines
 
 
 def main():
@@ -1271,6 +1471,7 @@ def main():
     place_named(levels, named)
     levels = [sorted(stages, key=lambda l: l.tile_count()) for stages in levels]
     assign_names(levels)
+    repaired = repair_catalogue(levels)
     docs = {}
     for stages in levels:
         for layout in stages:
@@ -1292,6 +1493,8 @@ def main():
 
     if not args.quiet:
         print(summary(levels))
+    for line in repaired:
+        print("make_levels: repaired %s" % line)
     print("make_levels: %d levels, %d stages, %d boards written to %s" %
           (len(levels), sum(len(s) for s in levels), len(docs), args.out))
 

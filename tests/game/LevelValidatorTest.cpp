@@ -45,7 +45,7 @@ constexpr const char* kGood =
 TEST_F(LevelValidatorTest, GoodFolderPasses) {
     write("llk_mode1.txt", R"({"leveldata":[["a_1","a_2"],["a_1"]]})");
     write("a_1.json", kGood);
-    write("a_2.json", R"({"mapSize":{"x":3,"y":2},"mapdata":[[1,0,1],[0,1,1]]})");
+    write("a_2.json", R"({"mapSize":{"x":5,"y":2},"mapdata":[[1,0,1,0,1],[1,0,1,0,1]]})");
     const auto report = validateFolder(folder_);
     EXPECT_TRUE(report.failures.empty()) << ::testing::PrintToString(report.failures);
     EXPECT_EQ(report.catalogues, 1);

@@ -405,7 +405,7 @@ LevelRun Session::play(int level, const PlayerModel& model, unsigned seed) {
     return run;
 }
 
-std::vector<StageDeals> Session::surveyDeals(int seeds, unsigned seed) const {
+std::vector<StageDeals> Session::surveyDeals(int seeds, unsigned seed, int dealsPerStart) const {
     std::vector<StageDeals> deals;
     std::map<std::string, std::size_t> byName;
     for (int level = 1; level <= levelCount(); ++level) {
@@ -429,24 +429,20 @@ std::vector<StageDeals> Session::surveyDeals(int seeds, unsigned seed) const {
         if (!layout) {
             continue;
         }
-        GameBoard board;
-        const StageInputs inputs{entry.firstLevel, entry.layout};
-        for (int k = 0; k < seeds; ++k) {
-            srand(seed + static_cast<unsigned>(k));
-            if (!board.initData(inputs, *layout)) {
-                break;
-            }
-            entry.tiles = board.stageTiles;
-            entry.seeds += 1;
-            entry.stuck += board.checkLink().x < 0.0f ? 1 : 0;
-            // A bag deal places the same pictures as uniformly as the first deal does.
-            board.dealFromBag();
-            entry.firstDealNoPair += board.checkLink().x < 0.0f ? 1 : 0;
-            if (k % 64 == 63) {
-                engine::drainAutoreleasePool();
-            }
-        }
-        engine::drainAutoreleasePool();
+        levelcheck::DealPlan plan;
+        plan.starts = seeds;
+        plan.dealsPerStart = dealsPerStart;
+        plan.seed = seed;
+        plan.stopWhenClear = false;
+        const levelcheck::DealEstimate estimate =
+            levelcheck::estimateDeals(StageInputs{entry.firstLevel, entry.layout}, *layout, plan);
+        entry.tiles = estimate.tiles;
+        entry.seeds = estimate.starts;
+        entry.stuck = estimate.stuckStarts;
+        entry.deals = estimate.deals;
+        entry.noPairDeals = estimate.noPairDeals;
+        entry.stuckRate = estimate.stuckRate;
+        entry.stuckBound = estimate.stuckBound;
     }
     return deals;
 }
@@ -581,19 +577,45 @@ std::string markdown(const Report& report) {
         out << "\n";
     }
     if (!report.deals.empty()) {
-        out << "\n## Deals without a pair\n\n"
-            << "Per stage layout, over " << report.deals.front().seeds
-            << " seeds: how often one deal leaves no removable pair, and how often the stage "
-               "starts with none even after the ten re-deals (the player then needs a prop or "
-               "loses on the clock). The picture count depends on the level; each layout is "
-               "dealt as at the first level that plays it.\n\n"
-            << "| stage | levels | tiles | deal without a pair | stuck after re-deals | stuck "
-               "per 100,000 |\n|---|---|---|---|---|---|\n";
+        // The plan's figures, from a layout that loaded.
+        const StageDeals* sample = &report.deals.front();
         for (const StageDeals& deal : report.deals) {
-            const double seeds = std::max(deal.seeds, 1);
+            if (deal.seeds > 0) {
+                sample = &deal;
+                break;
+            }
+        }
+        const StageDeals& first = *sample;
+        const long perStart = first.seeds > 0 ? first.deals / first.seeds : 0;
+        out << "\n## Deals without a pair\n\n"
+            << "Per stage layout, " << first.seeds
+            << " stage starts, one seed each, dealt as the game deals them (a deal, then up to "
+               "ten re-deals while no pair can be removed), and each start's pictures dealt "
+            << perStart << " times more, " << first.deals
+            << " deals a stage. The picture count depends on the level; each layout is dealt as "
+               "at the first level that plays it.\n\n"
+            << "Every deal is a fresh shuffle of the same pictures, so a start whose pictures "
+               "leave no pair with chance p stays stuck with chance p^"
+            << levelcheck::kDealsAtStart
+            << " (the player then needs a prop or loses on the clock). The estimate is the mean "
+               "of p^"
+            << levelcheck::kDealsAtStart << " over the picture sets the starts draw: p^"
+            << levelcheck::kDealsAtStart
+            << " of the deals' p, corrected for the spread of p between starts; the bound takes "
+               "p three standard errors higher. `validate-levels` refuses a stage whose bound "
+               "exceeds "
+            << levelcheck::oneIn(levelcheck::kMaxStuckRate)
+            << " at any level that plays it. The starts seen stuck can only show rates above "
+               "about "
+            << levelcheck::oneIn(1.0 / std::max(first.seeds, 1))
+            << "; the estimate tells the rest.\n\n"
+            << "| stage | levels | tiles | deal without a pair | stuck starts seen | estimated "
+               "stuck per 10 million | bound per 10 million |\n|---|---|---|---|---|---|---|\n";
+        for (const StageDeals& deal : report.deals) {
             out << "| `" << deal.layout << "` | " << join(deal.levels) << " | " << deal.tiles
-                << " | " << fixed(100.0 * deal.firstDealNoPair / seeds, 1) << " % | " << deal.stuck
-                << " | " << fixed(100000.0 * deal.stuck / seeds, 0) << " |\n";
+                << " | " << fixed(100.0 * deal.noPair(), 1) << " % | " << deal.stuck << " | "
+                << fixed(1e7 * deal.stuckRate, 1) << " | " << fixed(1e7 * deal.stuckBound, 1)
+                << " |\n";
         }
     }
     return out.str();

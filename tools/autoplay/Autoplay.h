@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/LevelValidator.h"
+
 // Plays shipped levels through the real play scene, by taps only, on the manual clock, as
 // a model of a human player would, and measures how the levels and their deals behave.
 namespace autoplay {
@@ -49,15 +51,24 @@ struct LevelRun {
     double secondsPerTile() const { return tiles > 0 ? playedTime / tiles : 0.0; }
 };
 
-// How the deals of one stage layout behave over many seeds.
+// The validator's own sampling: the report shows the figures it judges by.
+inline constexpr int kSurveyDealsPerStart = levelcheck::DealPlan{}.dealsPerStart;
+inline constexpr int kSurveyStarts = levelcheck::DealPlan{}.starts;
+
+// How the deals of one stage layout behave over many seeds: the validator's estimate.
 struct StageDeals {
     std::string layout;
     int firstLevel = 0;  // the first level that plays it (its picture count depends on it)
     std::vector<int> levels;
     int tiles = 0;
-    int seeds = 0;
-    int firstDealNoPair = 0;  // single deals that leave no removable pair
-    int stuck = 0;            // stages that start with no pair after the ten re-deals
+    int seeds = 0;            // stage starts dealt, one seed each
+    int stuck = 0;            // of them, those left with no pair after the ten re-deals
+    long deals = 0;           // further deals of the starts' pictures
+    long noPairDeals = 0;     // of them, those that leave no removable pair
+    double stuckRate = 0.0;   // estimated share of starts stuck after the re-deals
+    double stuckBound = 0.0;  // the same at the top of the estimate's range
+
+    double noPair() const { return deals > 0 ? static_cast<double>(noPairDeals) / deals : 0.0; }
 };
 
 // The engine and the player state set up for playing the shipped content offscreen, with
@@ -77,8 +88,10 @@ public:
     // Plays a level to its end: a run depends only on the level, the model and the seed.
     LevelRun play(int level, const PlayerModel& model, unsigned seed);
 
-    // Deals every stage layout of the catalogue from `seeds` seeds starting at `seed`.
-    std::vector<StageDeals> surveyDeals(int seeds, unsigned seed) const;
+    // Deals every stage layout of the catalogue from `seeds` seeds starting at `seed`, each
+    // start dealt `dealsPerStart` more times.
+    std::vector<StageDeals> surveyDeals(int seeds, unsigned seed,
+                                        int dealsPerStart = kSurveyDealsPerStart) const;
 
     // Log lines the game wrote since the session began.
     int logLines() const;

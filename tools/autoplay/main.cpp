@@ -11,13 +11,17 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: autoplay [--levels A-B] [--models fast,average,slow] [--seed S] [--deals N]\n"
-    "                [--assets DIR] [--out FILE.md] [--csv FILE.csv]\n"
-    "Plays levels A to B (default: all) of game mode 1 with each model, dealt from seed S\n"
-    "(default 1), deals every stage layout from N seeds (default 10000; 0 skips it), and\n"
-    "writes the report to FILE.md (default: standard output) and the per-level figures to\n"
-    "FILE.csv. DIR is the asset folder (default: the shipped one).\n";
+std::string usage() {
+    return "usage: autoplay [--levels A-B] [--models fast,average,slow] [--seed S] [--deals N]\n"
+           "                [--assets DIR] [--out FILE.md] [--csv FILE.csv]\n"
+           "Plays levels A to B (default: all) of game mode 1 with each model, dealt from seed S\n"
+           "(default 1), deals every stage layout from N seeds (default " +
+           std::to_string(autoplay::kSurveyStarts) + "; 0 skips it), each start's\npictures " +
+           std::to_string(autoplay::kSurveyDealsPerStart) +
+           " times more, and writes the report to FILE.md (default: standard\n"
+           "output) and the per-level figures to FILE.csv. DIR is the asset folder (default:\n"
+           "the shipped one).\n";
+}
 
 bool parseInt(std::string_view text, int& value) {
     const char* end = text.data() + text.size();
@@ -30,7 +34,7 @@ struct Options {
     int last = 0;  // 0: the catalogue's last level
     std::vector<autoplay::PlayerModel> models = autoplay::standardModels();
     int seed = 1;
-    int deals = 10000;
+    int deals = autoplay::kSurveyStarts;
     std::string assets = ORCHARD_ASSET_DIR;
     std::string out;
     std::string csv;
@@ -100,12 +104,12 @@ bool writeFile(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(usage().c_str(), stdout);
         return 0;
     }
     Options options;
     if (const std::string error = parse(argc, argv, options); !error.empty()) {
-        std::fprintf(stderr, "autoplay: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "autoplay: %s\n%s", error.c_str(), usage().c_str());
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();

@@ -96,20 +96,25 @@ TEST(AutoplayRun, DealSurveyCountsEveryStageOfTheCatalogueOnce) {
     Session session(ORCHARD_ASSET_DIR);
     ASSERT_TRUE(session.ready()) << session.error();
     constexpr int kSeeds = 40;
-    const std::vector<autoplay::StageDeals> deals = session.surveyDeals(kSeeds, 1);
+    constexpr int kDealsPerStart = 2;
+    const std::vector<autoplay::StageDeals> deals = session.surveyDeals(kSeeds, 1, kDealsPerStart);
     ASSERT_FALSE(deals.empty());
     int stages = 0;
-    int noPair = 0;
+    long noPair = 0;
     for (const autoplay::StageDeals& deal : deals) {
         SCOPED_TRACE(deal.layout);
         EXPECT_EQ(deal.seeds, kSeeds);
+        EXPECT_EQ(deal.deals, kSeeds * kDealsPerStart);
         EXPECT_GT(deal.tiles, 0);
         ASSERT_FALSE(deal.levels.empty());
         EXPECT_EQ(deal.levels.front(), deal.firstLevel);
-        EXPECT_LE(deal.firstDealNoPair, deal.seeds);
+        EXPECT_LE(deal.noPairDeals, deal.deals);
         EXPECT_LE(deal.stuck, deal.seeds);
+        // p^11 never exceeds p, and the bound never lies below the estimate.
+        EXPECT_LE(deal.stuckRate, deal.noPair() + 1e-12);
+        EXPECT_LE(deal.stuckRate, deal.stuckBound);
         stages += static_cast<int>(deal.levels.size());
-        noPair += deal.firstDealNoPair;
+        noPair += deal.noPairDeals;
     }
     // Every level plays at least one of the surveyed stages.
     std::vector<bool> seen(static_cast<std::size_t>(session.levelCount()) + 1, false);
@@ -126,11 +131,12 @@ TEST(AutoplayRun, DealSurveyCountsEveryStageOfTheCatalogueOnce) {
     EXPECT_GE(stages, session.levelCount());
     EXPECT_GT(noPair, 0) << "some shipped deals are known to leave no pair";
     // The same seeds deal the same boards.
-    const std::vector<autoplay::StageDeals> again = session.surveyDeals(kSeeds, 1);
+    const std::vector<autoplay::StageDeals> again = session.surveyDeals(kSeeds, 1, kDealsPerStart);
     ASSERT_EQ(again.size(), deals.size());
     for (std::size_t i = 0; i < deals.size(); ++i) {
-        EXPECT_EQ(again[i].firstDealNoPair, deals[i].firstDealNoPair) << deals[i].layout;
+        EXPECT_EQ(again[i].noPairDeals, deals[i].noPairDeals) << deals[i].layout;
         EXPECT_EQ(again[i].stuck, deals[i].stuck) << deals[i].layout;
+        EXPECT_EQ(again[i].stuckRate, deals[i].stuckRate) << deals[i].layout;
     }
 }
 
