@@ -41,6 +41,9 @@ struct Options {
     // (--replay), taking its screen, language, level, seed, date and player's data.
     std::string record;
     std::string replay;
+    // Draws one pass in this many (0, K, 2K, ...) and steps the others without drawing:
+    // for programs that play the game and need no pictures. A recording keeps it.
+    int drawEvery = 1;
     bool help = false;
 };
 

@@ -27,6 +27,7 @@ constexpr int kLargestUtcOffset = 18 * 3600;
 constexpr std::size_t kLongestFileName = 64;
 constexpr std::size_t kLongestSession = 64;
 constexpr int kLargestLevel = 100'000;
+constexpr int kLargestDrawEvery = 1'000'000;
 // A second of passes past the last event, for a recording that never reached its end.
 constexpr long kPassesAfterLastEvent = 60;
 
@@ -262,6 +263,16 @@ private:
             }
             start.calendarSeconds = *seconds;
             start.utcOffsetSeconds = *offset;
+        } else if (key == "draw-every") {
+            if (!expect(2, "draw-every PASSES")) {
+                return false;
+            }
+            const auto every = numberOf<int>(words[1]);
+            if (!every || *every < 1 || *every > kLargestDrawEvery) {
+                return error("draw-every must be a whole number from 1 to " +
+                             std::to_string(kLargestDrawEvery));
+            }
+            start.drawEvery = *every;
         } else if (key == "purchase-session") {
             if (!expect(2, "purchase-session HEX")) {
                 return false;
@@ -497,6 +508,9 @@ std::string formatStart(const RecordingStart& start) {
     out << "calendar " << start.calendarSeconds << ' ' << start.utcOffsetSeconds << '\n';
     if (!start.purchaseSession.empty()) {
         out << "purchase-session " << start.purchaseSession << '\n';
+    }
+    if (start.drawEvery != 1) {
+        out << "draw-every " << start.drawEvery << '\n';
     }
     for (const RecordedFile& file : start.files) {
         out << "file " << file.name;

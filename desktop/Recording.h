@@ -34,6 +34,7 @@ struct RecordingStart {
     long long calendarSeconds = 0;
     int utcOffsetSeconds = 0;
     std::string purchaseSession;  // the purchase stand-in's token, part of every order id
+    int drawEvery = 1;            // passes drawn: one in this many
     std::vector<RecordedFile> files;
 };
 

@@ -403,6 +403,9 @@ void Shell::deliver(engine::Application& app, const InputEvent& event) {
             events.touchEnded(event.finger, event.at);
             break;
         case Kind::KeyReleased:
+            if (event.key == engine::KeyCode::Unknown) {
+                return;  // as from the window: a key the game has no use for never reaches it
+            }
             events.keyReleased(event.key);
             break;
         case Kind::Background:
@@ -539,7 +542,11 @@ void Shell::pollEvents(engine::Application& app) {
 
 int Shell::clockSteps() {
     if (script_ != nullptr) {
-        return script_->clockStepsAt(pass_);
+        const int steps = script_->clockStepsAt(pass_);
+        if (recorder_ != nullptr && steps != 1) {
+            recorder_->writeClockStep({pass_, steps});
+        }
+        return steps;
     }
     if (recorder_ == nullptr || options_.offscreen) {
         return 1;
@@ -626,6 +633,9 @@ int Shell::run(engine::Application& app) {
         if (manualClock_ != nullptr) {
             manualClock_->advance(clockSteps() * director.getAnimationInterval());
         }
+        if (options_.drawEvery > 1) {
+            director.setFrameTarget(pass_ % options_.drawEvery == 0 ? renderer_.get() : nullptr);
+        }
         const double now = clock_->now();
         if (idleTask_) {
             idleTask_(now - lastIdle);
@@ -665,6 +675,7 @@ int Shell::run(engine::Application& app) {
             }
         }
     }
+    director.setFrameTarget(renderer_.get());
     int code = 0;
     if (!options_.screenshot.empty() && !signalled()) {
         const auto format = engine::imageFormatForName(options_.screenshot);

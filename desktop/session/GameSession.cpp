@@ -151,6 +151,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
         options.level = start.level;
         options.seed = start.seed;
         options.dataDir = replayFolder.path();
+        options.drawEvery = start.drawEvery;
         replayScript = std::make_unique<RecordingScript>(*recording);
         options.frames =
             options.frames < 0
@@ -220,6 +221,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
             start.calendarSeconds = static_cast<long long>(now);
             start.utcOffsetSeconds = state::localUtcOffset(now);
             start.purchaseSession = purchases.session();
+            start.drawEvery = options.drawEvery;
             const std::string folder = engine::files().writableFolder();
             for (const char* name : kDataFiles) {
                 if (auto bytes = readSmallFile(folder + name, kLargestDataFile)) {

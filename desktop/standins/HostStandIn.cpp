@@ -407,10 +407,16 @@ void HostStandIn::showForms() {
         touches_->setSwallowTouches(true);
         touches_->onTouchBegan = [](engine::Touch*) { return true; };
         touches_->onTouchEnded = [this](engine::Touch* touch) {
+            // As on any button, the finger must go down and come up on it: a swipe that
+            // merely ends on "Quit" quits nothing.
+            const engine::Vec2 from = layer_->convertToNodeSpace(touch->getStartLocation());
             const engine::Vec2 at = layer_->convertToNodeSpace(touch->getLocation());
             for (const Button& button : buttons_) {
-                if (std::fabs(at.x - button.centre.x) <= button.half.width &&
-                    std::fabs(at.y - button.centre.y) <= button.half.height) {
+                const auto inside = [&](engine::Vec2 point) {
+                    return std::fabs(point.x - button.centre.x) <= button.half.width &&
+                           std::fabs(point.y - button.centre.y) <= button.half.height;
+                };
+                if (inside(from) && inside(at)) {
                     choose(button.choice);
                     return;
                 }

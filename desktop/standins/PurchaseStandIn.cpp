@@ -54,7 +54,9 @@ public:
         listener_ = engine::TouchListener::create();
         listener_->setSwallowTouches(true);
         listener_->onTouchBegan = [](engine::Touch*) { return true; };
-        listener_->onTouchEnded = [this](engine::Touch* touch) { tapped(touch->getLocation()); };
+        listener_->onTouchEnded = [this](engine::Touch* touch) {
+            tapped(touch->getStartLocation(), touch->getLocation());
+        };
         engine::director().eventDispatcher().addListener(listener_.get(), this);
     }
     void onExit() override {
@@ -104,11 +106,16 @@ private:
         }
     }
 
-    void tapped(engine::Vec2 location) {
-        const engine::Vec2 at = convertToNodeSpace(location);
+    // A button answers when the finger went down and came up on it.
+    void tapped(engine::Vec2 began, engine::Vec2 ended) {
+        const engine::Vec2 from = convertToNodeSpace(began);
+        const engine::Vec2 at = convertToNodeSpace(ended);
         const auto inside = [&](engine::Vec2 centre) {
-            return std::fabs(at.x - centre.x) <= kButtonHalfWidth &&
-                   std::fabs(at.y - centre.y) <= kButtonHalfHeight;
+            const auto on = [&](engine::Vec2 point) {
+                return std::fabs(point.x - centre.x) <= kButtonHalfWidth &&
+                       std::fabs(point.y - centre.y) <= kButtonHalfHeight;
+            };
+            return on(from) && on(at);
         };
         if (!answer_) {
             return;

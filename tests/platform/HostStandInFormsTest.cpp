@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/standins/HostStandIn.h"
@@ -309,6 +310,25 @@ TEST_P(HostFormsEach, MovesAlongWhenTheSceneChanges) {
     const int before = gameTouches;
     tap(awayFromButtons());
     EXPECT_EQ(gameTouches, before) << "the new scene's game heard a touch under the form";
+}
+
+TEST_P(HostFormsEach, ATouchThatOnlyEndsOrOnlyBeginsOnAButtonPressesNothing) {
+    open(GetParam());
+    const Choice choice = GetParam() == Form::ExitDialog ? Choice::Quit : Choice::Close;
+    const auto button = host.choicePosition(choice);
+    ASSERT_TRUE(button);
+    auto& dispatcher = engine::director().eventDispatcher();
+    for (const auto& [from, to] :
+         {std::pair{awayFromButtons(), *button}, std::pair{*button, awayFromButtons()}}) {
+        dispatcher.touchBegan(0, from);
+        dispatcher.touchMoved(0, (from + to) * 0.5f);
+        dispatcher.touchEnded(0, to);
+        frame();
+        EXPECT_EQ(host.form(), GetParam()) << "a swipe pressed the button";
+        EXPECT_EQ(quits, 0);
+    }
+    tapChoice(choice);
+    EXPECT_EQ(host.form(), Form::None) << "a tap on the button still presses it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, HostFormsEach,

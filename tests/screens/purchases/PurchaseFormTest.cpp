@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/screens/purchases/PurchaseSupport.h"
 
@@ -30,6 +31,23 @@ TEST_F(PurchaseFormTest, AsksAboutThePackOverEverythingAndTakesEveryTouch) {
     EXPECT_EQ(shopTouches, 0);
     EXPECT_EQ(store.waitingForPlayer(), 1U) << "a tap beside the buttons answers nothing";
     EXPECT_EQ(store.deliverResults(), 0U);
+}
+
+TEST_F(PurchaseFormTest, ASwipeThatOnlyEndsOrOnlyBeginsOnAButtonAnswersNothing) {
+    buy(2);
+    auto& dispatcher = engine::director().eventDispatcher();
+    const engine::Vec2 away{60, 60};
+    for (const engine::Vec2 button :
+         {store.confirmButtonPosition(), store.declineButtonPosition()}) {
+        for (const auto& [from, to] : {std::pair{away, button}, std::pair{button, away}}) {
+            dispatcher.touchBegan(1, from);
+            dispatcher.touchMoved(1, (from + to) * 0.5f);
+            dispatcher.touchEnded(1, to);
+        }
+    }
+    EXPECT_EQ(store.waitingForPlayer(), 1U) << "a swipe answered the purchase";
+    tapConfirm();
+    EXPECT_EQ(store.waitingForPlayer(), 0U);
 }
 
 struct AnswerCase {
