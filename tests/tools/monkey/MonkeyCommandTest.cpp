@@ -12,6 +12,7 @@
 
 #include "engine/core/Director.h"
 #include "screens/ChooseLayer.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/tools/monkey/MonkeyTestSupport.h"
 #include "tools/monkey/GameScreens.h"
 #include "tools/monkey/MonkeyCommand.h"
@@ -158,6 +159,21 @@ TEST_F(MonkeyRunTest, ABrokenRunKeepsItsRecordingAndItsReplayBreaksAtTheSamePass
     EXPECT_EQ(again.broken, broke.broken);
     EXPECT_TRUE(fs::exists(run.out)) << "a replay keeps the file it plays";
     EXPECT_TRUE(temporaryEmpty());
+
+    // The bug report is the same file for the game itself: it ends where the monkey stopped,
+    // with the monkey's drawing, in the same settings and on the same last frame.
+    testsupport::ChildSetup child;
+    child.folder = folder().string();
+    child.environment["SDL_AUDIODRIVER"] = "dummy";
+    child.environment["TMPDIR"] = (folder() / "tmp").string();
+    child.deadline = std::chrono::seconds(300);
+    const testsupport::ChildResult game =
+        testsupport::runChild(ORCHARD_TILES_BINARY, {"--offscreen", "--replay", run.out}, child);
+    EXPECT_TRUE(game.exited && game.status == 0) << game.out << game.err;
+    EXPECT_NE(game.out.find("the same end as recorded (settings and last frame)"),
+              std::string::npos)
+        << game.out << game.err;
+    EXPECT_TRUE(temporaryEmpty()) << "the game's replay left its data folder behind";
 }
 
 TEST_F(MonkeyRunTest, AReplayThatCannotBeReadIsAClearFailure) {
