@@ -275,18 +275,27 @@ TEST_F(ReplayTest, ARecordingCutShortByACrashStillPlays) {
     EXPECT_TRUE(fs::exists(folder() / "crashed.png"));
 }
 
-TEST_F(ReplayTest, ABrokenRecordingIsRefusedWithItsLine) {
-    writeText(folder() / "broken.replay",
+// Needs no recorded game: the file is refused before anything starts.
+TEST(ReplayRefusalTest, ABrokenRecordingIsRefusedWithItsLine) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("orchard-replay-refusal-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    writeText(folder / "broken.replay",
               "orchard-tiles recording 1\nscreen 720x1280\nlanguage en\nseed 1\n"
               "calendar 0 0\nfile ../../escape.json e30=\nstart\n");
-    const ChildResult run = replay(folder() / "broken.replay", "broken.png");
+    ChildSetup child;
+    child.folder = folder.string();
+    child.environment["SDL_AUDIODRIVER"] = "dummy";
+    const ChildResult run =
+        runChild(ORCHARD_TILES_BINARY, {"--offscreen", "--replay", "broken.replay"}, child);
     EXPECT_TRUE(run.exited && run.status == 2) << describe(run);
-    EXPECT_NE(
-        run.err.find("broken.replay cannot be played: line 6: the file name ../../escape.json "
-                     "is not a plain name"),
-        std::string::npos)
+    EXPECT_NE(run.err.find("broken.replay cannot be played: line 6: the file name "
+                           "../../escape.json is not a plain name"),
+              std::string::npos)
         << run.err;
-    EXPECT_FALSE(fs::exists(folder().parent_path() / "escape.json"));
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "escape.json"));
+    fs::remove_all(folder);
 }
 
 }  // namespace
