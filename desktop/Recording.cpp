@@ -113,6 +113,17 @@ bool lowerHex(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+// The word in double quotes, built up plainly: GCC 12 at -O3 warns falsely (-Wrestrict) on
+// a one-character literal added to a string.
+std::string quoted(std::string_view word) {
+    std::string text;
+    text.reserve(word.size() + 2);
+    text += '"';
+    text += word;
+    text += '"';
+    return text;
+}
+
 std::string hex16(std::uint64_t value) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
@@ -194,7 +205,7 @@ private:
                 return true;
             }
             if (key != "file" && !seen.insert(std::string(key)).second) {
-                return error("\"" + std::string(key) + "\" is given twice");
+                return error(quoted(key) + " is given twice");
             }
             if (!readStartLine(start, words)) {
                 return false;
@@ -207,7 +218,7 @@ private:
         const std::string_view key = words.front();
         const auto expect = [&](std::size_t count, const char* form) {
             if (words.size() != count) {
-                return error("\"" + std::string(key) + "\" takes the form \"" + form + "\"");
+                return error(quoted(key) + " takes the form " + quoted(form));
             }
             return true;
         };
@@ -366,7 +377,7 @@ private:
             recording.events.push_back({pass, InputEvent::keyReleased(*key)});
         } else if (what == "background" || what == "foreground" || what == "quit") {
             if (words.size() != 2) {
-                return error("\"" + std::string(what) + "\" stands alone after its pass");
+                return error(quoted(what) + " stands alone after its pass");
             }
             const Kind kind = what == "background"   ? Kind::Background
                               : what == "foreground" ? Kind::Foreground

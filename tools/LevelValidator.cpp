@@ -166,11 +166,17 @@ std::string oneIn(double share) {
     if (!(share > 0.0)) {
         return "none";
     }
-    std::string digits = std::to_string(std::llround(1.0 / share));
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
+    // Built up a character at a time: GCC 12 at -O3 warns falsely (-Wrestrict) on inserting
+    // short literals into a string.
+    const std::string digits = std::to_string(std::llround(1.0 / share));
+    std::string text = "1 in ";
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) {
+            text += ',';
+        }
+        text += digits[at];
     }
-    return "1 in " + digits;
+    return text;
 }
 
 DealEstimate estimateDeals(const StageInputs& inputs, const MapLayout& layout,
