@@ -304,7 +304,7 @@ int ChooseLayer::pageOfButton(const engine::Node* button) const {
 }
 
 void ChooseLayer::enterBtnPlayGame(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::Ended || left_) {
+    if (type != TouchType::Ended || hasLeft()) {
         return;
     }
     GameManage::playSoundEffect(kClickSound);
@@ -323,7 +323,7 @@ void ChooseLayer::enterBtnPlayGame(engine::Ref* sender, TouchType type) {
 }
 
 void ChooseLayer::onBack(engine::Ref*, TouchType type) {
-    if (type != TouchType::Ended || left_) {
+    if (type != TouchType::Ended || hasLeft()) {
         return;
     }
     GameManage::playSoundEffect(kClickSound);
@@ -331,7 +331,7 @@ void ChooseLayer::onBack(engine::Ref*, TouchType type) {
 }
 
 void ChooseLayer::onKeyReleased(engine::KeyCode key) {
-    if (left_) {
+    if (hasLeft()) {
         return;
     }
     if (key == engine::KeyCode::Back || key == engine::KeyCode::Backspace ||
@@ -345,8 +345,8 @@ void ChooseLayer::goBack() {
 }
 
 void ChooseLayer::onEnterTransitionDidFinish() {
-    engine::LayerColor::onEnterTransitionDidFinish();
-    if (left_) {
+    ScreenLayer::onEnterTransitionDidFinish();
+    if (hasLeft()) {
         return;
     }
     auto& store = engine::settings();
@@ -363,27 +363,4 @@ void ChooseLayer::onEnterTransitionDidFinish() {
         addPanel(GameDesc::create());
         store.setInteger(keys::kFirstChoose, 1);
     }
-}
-
-void ChooseLayer::addPanel(engine::Node* panel) {
-    screens::openOnOwnScene(this, panel);
-}
-
-void ChooseLayer::onExitTransitionDidStart() {
-    leave();
-    engine::LayerColor::onExitTransitionDidStart();
-}
-
-void ChooseLayer::onExit() {
-    leave();
-    engine::LayerColor::onExit();
-}
-
-void ChooseLayer::leave() {
-    if (left_) {
-        return;
-    }
-    left_ = true;
-    unscheduleUpdate();
-    stopAllActions();
 }

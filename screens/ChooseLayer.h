@@ -5,12 +5,13 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Widget.h"
+#include "screens/ScreenLayer.h"
 
 // The level chooser: the catalogue's levels twenty to a page, each shown locked, with its
 // stars, or marked as the one to play next, with a dot per page. An open level starts the
 // play scene; the back button and the back key return to the main menu. After its entry it
 // offers the rate prompt, the promotion or, on the first visit, the help.
-class ChooseLayer : public engine::LayerColor {
+class ChooseLayer : public screens::ScreenLayer {
 public:
     static constexpr const char* kLayoutFile = "lianliankan_choose.csb";
     static constexpr int kLevelsPerPage = 20;
@@ -33,8 +34,6 @@ public:
     void update(float dt) override;
 
     void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
-    void onExit() override;
 
     // The catalogue's level count.
     static int levelCount();
@@ -61,9 +60,6 @@ protected:
 private:
     void placeDots(float dotShift);
     void goBack();
-    void addPanel(engine::Node* panel);
-    void leave();
 
-    bool left_ = false;
     engine::RefPtr<engine::KeyListener> keyListener_;
 };

@@ -175,7 +175,7 @@ int MainMenuLayer::firstLevelToPlay() {
 }
 
 void MainMenuLayer::enterBtnPlayGame(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::Ended || left_) {
+    if (type != TouchType::Ended || hasLeft()) {
         return;
     }
     GameManage::playSoundEffect(kClickSound);
@@ -219,7 +219,7 @@ void MainMenuLayer::onBtnRate(engine::Ref*, TouchType type) {
 }
 
 void MainMenuLayer::enterBuy(engine::Ref*, TouchType type) {
-    if (type != TouchType::Ended || left_) {
+    if (type != TouchType::Ended || hasLeft()) {
         return;
     }
     GameManage::playSoundEffect(kClickSound);
@@ -233,7 +233,7 @@ void MainMenuLayer::refreshProps(engine::Ref*) {
 }
 
 void MainMenuLayer::onKeyReleased(engine::KeyCode key) {
-    if (left_) {
+    if (hasLeft()) {
         return;
     }
     if (key == engine::KeyCode::Back || key == engine::KeyCode::Backspace ||
@@ -243,8 +243,8 @@ void MainMenuLayer::onKeyReleased(engine::KeyCode key) {
 }
 
 void MainMenuLayer::onEnterTransitionDidFinish() {
-    engine::LayerColor::onEnterTransitionDidFinish();
-    if (left_) {
+    ScreenLayer::onEnterTransitionDidFinish();
+    if (hasLeft()) {
         return;
     }
     // Read now: the help seen and the promotion ended as they stand at the entry.
@@ -266,7 +266,7 @@ void MainMenuLayer::onEnterTransitionDidFinish() {
 }
 
 void MainMenuLayer::runDailyStep(bool giftDue, bool helpSeen, bool promotionEnded) {
-    if (left_) {
+    if (hasLeft()) {
         return;
     }
     if (giftDue) {
@@ -277,27 +277,4 @@ void MainMenuLayer::runDailyStep(bool giftDue, bool helpSeen, bool promotionEnde
     if (helpSeen && !promotionEnded && GameManage::checkJumpAdsTime()) {
         addPanel(GameAds::create());
     }
-}
-
-void MainMenuLayer::addPanel(engine::Node* panel) {
-    screens::openOnOwnScene(this, panel);
-}
-
-void MainMenuLayer::onExitTransitionDidStart() {
-    leave();
-    engine::LayerColor::onExitTransitionDidStart();
-}
-
-void MainMenuLayer::onExit() {
-    leave();
-    engine::LayerColor::onExit();
-}
-
-void MainMenuLayer::leave() {
-    if (left_) {
-        return;
-    }
-    // A leaving menu opens nothing more: its delayed step would land on the next screen.
-    left_ = true;
-    stopAllActions();
 }

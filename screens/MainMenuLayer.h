@@ -7,11 +7,12 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/Widget.h"
+#include "screens/ScreenLayer.h"
 
 // The start screen: the play button (into the level chooser), the music and sound-effect
 // toggles, the rate button and the gold. After its entry it starts the menu music and, a
 // moment later, offers the daily gift and the partner-game promotion when they are due.
-class MainMenuLayer : public engine::LayerColor {
+class MainMenuLayer : public screens::ScreenLayer {
 public:
     static constexpr const char* kLayoutFile = "lianliankan_begin.csb";
     static constexpr const char* kMusic = "link_kais_bj1.mp3";
@@ -35,8 +36,6 @@ public:
     void onKeyReleased(engine::KeyCode key);
 
     void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
-    void onExit() override;
 
     engine::ui::Widget* rootWidget = nullptr;
     engine::ui::TextAtlas* goldLabel = nullptr;
@@ -51,9 +50,6 @@ private:
     // The level of the mode to resume: the first without stars, else the last.
     static int firstLevelToPlay();
     void runDailyStep(bool giftDue, bool helpSeen, bool promotionEnded);
-    void addPanel(engine::Node* panel);
-    void leave();
 
-    bool left_ = false;
     engine::RefPtr<engine::KeyListener> keyListener_;
 };
