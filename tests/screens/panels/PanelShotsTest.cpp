@@ -10,6 +10,7 @@
 #include "screens/GameOverLayer.h"
 #include "screens/GamePause.h"
 #include "tests/screens/panels/PanelTestSupport.h"
+#include "tests/screens/shots/ShotCases.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ using paneltest::PanelTest;
 constexpr std::uint8_t kPauseVeil = 180;
 constexpr std::uint8_t kResultVeil = 150;
 
-struct ShotCase {
-    int width;
-    int height;
-    const char* language;  // the picture folder of the host's language
-};
+using shottest::ShotCase;
 
 class PanelShots : public PanelTest, public ::testing::WithParamInterface<ShotCase> {
 protected:
@@ -37,7 +34,7 @@ protected:
                                                         engine::ResolutionPolicy::FixedWidth);
         shotRenderer_ = engine::Renderer::createOffscreen(c.width, c.height);
         ASSERT_NE(shotRenderer_, nullptr);
-        const bool chinese = std::string(c.language) == "game_cn";
+        const bool chinese = c.chinese();
         host.answer("isZh", "()I", std::int32_t{chinese ? 1 : 0});
         engine::files().setSearchPaths({"data", "gameui", "sound", "effect", c.language});
     }
@@ -75,9 +72,7 @@ protected:
 
     // The pixel showing a design point of the visible area.
     engine::Color4B at(const engine::Image& image, engine::Vec2 point) const {
-        const float scale = static_cast<float>(GetParam().width) / 720.0f;
-        return image.at(static_cast<int>(point.x * scale),
-                        GetParam().height - 1 - static_cast<int>(point.y * scale));
+        return shottest::pixelAt(GetParam(), image, point);
     }
 
     // Beside the panel body the board shows through the veil: each channel is the board's
@@ -105,7 +100,7 @@ protected:
             return;
         }
         const ShotCase& c = GetParam();
-        const std::string language = std::string(c.language) == "game_cn" ? "cn" : "en";
+        const std::string language = c.chinese() ? "cn" : "en";
         const std::string file = std::string(shots) + "/" + what + "-" + std::to_string(c.width) +
                                  "x" + std::to_string(c.height) + "-" + language + ".png";
         EXPECT_TRUE(shotRenderer_->saveLastFrame(file)) << file;
@@ -129,16 +124,7 @@ private:
     std::unique_ptr<engine::Renderer> shotRenderer_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Screens, PanelShots,
-                         ::testing::Values(ShotCase{720, 1280, "game_en"},
-                                           ShotCase{720, 1280, "game_cn"},
-                                           ShotCase{1080, 2340, "game_en"},
-                                           ShotCase{1080, 2340, "game_cn"}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) + "_" +
-                                    (info.param.language + 5);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, PanelShots, shottest::everyShape(), shottest::shotName);
 
 TEST_P(PanelShots, PauseOverAStageInPlay) {
     playShippedStage();

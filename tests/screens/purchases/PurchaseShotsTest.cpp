@@ -15,14 +15,11 @@
 #include "screens/MoveTextLayer.h"
 #include "screens/PurchaseVerifyingLayer.h"
 #include "tests/game/scene/PlaySceneSupport.h"
+#include "tests/screens/shots/ShotCases.h"
 
 namespace {
 
-struct ShotCase {
-    int width;
-    int height;
-    const char* language;  // the picture folder of the host's language
-};
+using shottest::ShotCase;
 
 class PurchaseShots : public scenetest::PlaySceneTest,
                       public ::testing::WithParamInterface<ShotCase> {
@@ -45,7 +42,7 @@ protected:
         shotRenderer_.reset();
     }
 
-    bool chinese() const { return std::string(GetParam().language) == "game_cn"; }
+    bool chinese() const { return GetParam().chinese(); }
 
     // The shop open over a shipped stage a few seconds into play.
     GameBuy* openShopInPlay() {
@@ -73,9 +70,7 @@ protected:
     }
 
     engine::Color4B at(const engine::Image& image, engine::Vec2 point) const {
-        const float scale = static_cast<float>(GetParam().width) / 720.0f;
-        return image.at(static_cast<int>(point.x * scale),
-                        GetParam().height - 1 - static_cast<int>(point.y * scale));
+        return shottest::pixelAt(GetParam(), image, point);
     }
 
     void keep(const std::string& what) const {
@@ -97,16 +92,7 @@ private:
     std::unique_ptr<engine::Renderer> shotRenderer_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Screens, PurchaseShots,
-                         ::testing::Values(ShotCase{720, 1280, "game_en"},
-                                           ShotCase{720, 1280, "game_cn"},
-                                           ShotCase{1080, 2340, "game_en"},
-                                           ShotCase{1080, 2340, "game_cn"}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) + "_" +
-                                    (info.param.language + 5);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, PurchaseShots, shottest::everyShape(), shottest::shotName);
 
 TEST_P(PurchaseShots, TheOverlayVeilsTheShopAndTheMessageRisesAboveIt) {
     store.deliverResults();

@@ -20,14 +20,11 @@
 #include "state/GameNotifications.h"
 #include "state/SettingsKeys.h"
 #include "tests/screens/shop/ShopTestSupport.h"
+#include "tests/screens/shots/ShotCases.h"
 
 namespace {
 
-struct ShotCase {
-    int width;
-    int height;
-    const char* language;  // the picture folder of the host's language
-};
+using shottest::ShotCase;
 
 class ShopShots : public shoptest::ShopTest, public ::testing::WithParamInterface<ShotCase> {
 protected:
@@ -41,7 +38,7 @@ protected:
                                                         engine::ResolutionPolicy::FixedWidth);
         shotRenderer_ = engine::Renderer::createOffscreen(c.width, c.height);
         ASSERT_NE(shotRenderer_, nullptr);
-        host.answer("isZh", "()I", std::int32_t{std::string(c.language) == "game_cn" ? 1 : 0});
+        host.answer("isZh", "()I", std::int32_t{c.chinese() ? 1 : 0});
         engine::files().setSearchPaths({"data", "gameui", "sound", "effect", c.language});
         // The screens open none of their own daily panels.
         GameManage::writeSignInTime();
@@ -86,9 +83,7 @@ protected:
     }
 
     engine::Color4B at(const engine::Image& image, engine::Vec2 point) const {
-        const float scale = static_cast<float>(GetParam().width) / 720.0f;
-        return image.at(static_cast<int>(point.x * scale),
-                        GetParam().height - 1 - static_cast<int>(point.y * scale));
+        return shottest::pixelAt(GetParam(), image, point);
     }
 
     static engine::Color4B veiled(engine::Color4B under, std::uint8_t alpha) {
@@ -124,7 +119,7 @@ protected:
             return;
         }
         const ShotCase& c = GetParam();
-        const std::string language = std::string(c.language) == "game_cn" ? "cn" : "en";
+        const std::string language = c.chinese() ? "cn" : "en";
         const std::string file = std::string(shots) + "/" + what + "-" + std::to_string(c.width) +
                                  "x" + std::to_string(c.height) + "-" + language + ".png";
         EXPECT_TRUE(shotRenderer_->saveLastFrame(file)) << file;
@@ -154,16 +149,7 @@ private:
     std::unique_ptr<engine::Renderer> shotRenderer_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Screens, ShopShots,
-                         ::testing::Values(ShotCase{720, 1280, "game_en"},
-                                           ShotCase{720, 1280, "game_cn"},
-                                           ShotCase{1080, 2340, "game_en"},
-                                           ShotCase{1080, 2340, "game_cn"}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) + "_" +
-                                    (info.param.language + 5);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, ShopShots, shottest::everyShape(), shottest::shotName);
 
 TEST_P(ShopShots, ShopOverAStageInPlay) {
     playShippedStage();
