@@ -605,77 +605,99 @@ void Shell::recordEnd() {
 }
 
 int Shell::run(engine::Application& app) {
-    engine::Director& director = engine::director();
-    if (!signalled() && renderer_ == nullptr) {
-        std::fprintf(stderr, "The shell was not started\n");
+    if (!launch(app)) {
         return 1;
     }
-    if (!signalled()) {
-        app.initSurfaceAttributes();
-        if (!app.applicationDidFinishLaunching() && !signalled()) {
-            std::fprintf(stderr, "The game could not start\n");
-            return 1;
-        }
-        timer_.mark("content");
-    }
-    int framesLeft = options_.frames;
-    bool firstFrame = true;
-    double lastIdle = clock_ ? clock_->now() : 0.0;
-    // Loads left to a background thread would otherwise finish at whatever frame the
-    // machine allows, and a replay must see them where the recording did.
-    const bool exactFrames = manualClock_ != nullptr;
-    while (!signalled() && !quit_ && !director.isEnded() && framesLeft != 0) {
-        const double frameStart = realClock_.now();
-        if (exactFrames) {
-            engine::armatureData().waitForBackgroundLoads();
-        }
-        pollEvents(app);
-        if (manualClock_ != nullptr) {
-            manualClock_->advance(clockSteps() * director.getAnimationInterval());
-        }
-        if (options_.drawEvery > 1) {
-            director.setFrameTarget(pass_ % options_.drawEvery == 0 ? renderer_.get() : nullptr);
-        }
-        const double now = clock_->now();
-        if (idleTask_) {
-            idleTask_(now - lastIdle);
-        }
-        lastIdle = now;
-        director.mainLoop();
-        if (framesLeft > 0) {
-            --framesLeft;
-        }
-        if (firstFrame) {
-            firstFrame = false;
-            timer_.mark("frame");
-            const double shown = timer_.elapsed();
-            double audioMilliseconds = -1.0;
-            if (!signalled()) {
-                openAudio();
-                audioMilliseconds = timer_.elapsed() - shown;
-            }
-            engine::log(engine::LogLevel::Info, kTag,
-                        firstFrameLine(shown, timer_.steps(), audioMilliseconds));
-        }
-        if (recorder_ != nullptr) {
-            recorder_->endPass();
-        }
-        const bool scriptEnds = script_ != nullptr && script_->endsAfter(pass_);
-        ++pass_;
-        if ((passObserver_ && !passObserver_(pass_ - 1)) || scriptEnds) {
+    runPasses(app);
+    return finish();
+}
+
+void Shell::runPasses(engine::Application& app) {
+    while (true) {
+        const double passStart = realClock_.now();
+        if (!runPass(app)) {
             break;
         }
         if (!options_.offscreen) {
             // Vsync usually paces the loop; this keeps a stopped or unsynced loop from
             // spinning, in steps short enough to notice a quit signal.
-            const double spent = realClock_.now() - frameStart;
-            const double wait = std::min(kLongestWait, director.getAnimationInterval() - spent);
+            const double spent = realClock_.now() - passStart;
+            const double wait =
+                std::min(kLongestWait, engine::director().getAnimationInterval() - spent);
             if (wait > 0.001) {
                 SDL_Delay(static_cast<Uint32>(wait * 1000.0));
             }
         }
     }
-    director.setFrameTarget(renderer_.get());
+}
+
+bool Shell::launch(engine::Application& app) {
+    if (!signalled() && renderer_ == nullptr) {
+        std::fprintf(stderr, "The shell was not started\n");
+        return false;
+    }
+    if (!signalled()) {
+        app.initSurfaceAttributes();
+        if (!app.applicationDidFinishLaunching() && !signalled()) {
+            std::fprintf(stderr, "The game could not start\n");
+            return false;
+        }
+        timer_.mark("content");
+    }
+    framesLeft_ = options_.frames;
+    firstFrame_ = true;
+    lastIdle_ = clock_ ? clock_->now() : 0.0;
+    return true;
+}
+
+bool Shell::runPass(engine::Application& app) {
+    engine::Director& director = engine::director();
+    if (signalled() || quit_ || director.isEnded() || framesLeft_ == 0) {
+        return false;
+    }
+    // Loads left to a background thread would otherwise finish at whatever frame the
+    // machine allows, and a replay must see them where the recording did.
+    if (manualClock_ != nullptr) {
+        engine::armatureData().waitForBackgroundLoads();
+    }
+    pollEvents(app);
+    if (manualClock_ != nullptr) {
+        manualClock_->advance(clockSteps() * director.getAnimationInterval());
+    }
+    if (options_.drawEvery > 1) {
+        director.setFrameTarget(pass_ % options_.drawEvery == 0 ? renderer_.get() : nullptr);
+    }
+    const double now = clock_->now();
+    if (idleTask_) {
+        idleTask_(now - lastIdle_);
+    }
+    lastIdle_ = now;
+    director.mainLoop();
+    if (framesLeft_ > 0) {
+        --framesLeft_;
+    }
+    if (firstFrame_) {
+        firstFrame_ = false;
+        timer_.mark("frame");
+        const double shown = timer_.elapsed();
+        double audioMilliseconds = -1.0;
+        if (!signalled()) {
+            openAudio();
+            audioMilliseconds = timer_.elapsed() - shown;
+        }
+        engine::log(engine::LogLevel::Info, kTag,
+                    firstFrameLine(shown, timer_.steps(), audioMilliseconds));
+    }
+    if (recorder_ != nullptr) {
+        recorder_->endPass();
+    }
+    const bool scriptEnds = script_ != nullptr && script_->endsAfter(pass_);
+    ++pass_;
+    return !(passObserver_ && !passObserver_(pass_ - 1)) && !scriptEnds;
+}
+
+int Shell::finish() {
+    engine::director().setFrameTarget(renderer_.get());
     int code = 0;
     if (!options_.screenshot.empty() && !signalled()) {
         const auto format = engine::imageFormatForName(options_.screenshot);

@@ -47,6 +47,14 @@ public:
     // Launches the application and runs frames until the window closes, the engine
     // ends, or the frame budget of --frames is spent. Returns the process exit code.
     int run(engine::Application& app);
+    // run() in steps, for a host that owns the loop (a browser's animation frames):
+    // launch() once (false after a message when the game cannot start), then runPass()
+    // once a frame until it returns false, then finish() for the exit code. runPasses()
+    // is the desktop's loop: passes paced to the frame rate until one returns false.
+    bool launch(engine::Application& app);
+    bool runPass(engine::Application& app);
+    void runPasses(engine::Application& app);
+    int finish();
 
     // Called once a frame, also while the engine's frame loop is stopped (the host's
     // video end is what restarts it).
@@ -117,6 +125,9 @@ private:
     std::function<bool(long)> passObserver_;
     std::optional<RecordingEnd> endState_;
     long pass_ = 0;
+    int framesLeft_ = -1;
+    bool firstFrame_ = true;
+    double lastIdle_ = 0.0;
     std::vector<InputEvent> scripted_;
     std::function<void(double)> idleTask_;
     std::function<std::unique_ptr<engine::AudioEngine>()> audioOpener_;

@@ -123,94 +123,123 @@ bool sameEnd(const RecordingEnd& recorded, const RecordingEnd& replayed) {
 
 }  // namespace
 
-int runGame(const Options& given, const SessionHooks& hooks) {
-    const auto launched = std::chrono::steady_clock::now();
-    Options options = given;
-
-    // A replay starts from what the recording says, in a data folder of its own.
+struct GameSession::Parts {
+    Options options;
     std::optional<Recording> recording;
     std::unique_ptr<RecordingScript> replayScript;
     ReplayFolder replayFolder;
+    RecordingWriter writer;
+    HostStandIn host;
+    std::optional<platform::ScopedHostCalls> hostInstalled;
+    PurchaseStandIn purchases;
+    std::optional<platform::ScopedPurchaseService> purchasesInstalled;
+    std::optional<Shell> shell;
+    std::unique_ptr<GameApplication> app;
+    bool recordingOrReplaying = false;
+    bool launched = false;
+};
+
+GameSession::GameSession(const Options& options, const SessionHooks& hooks)
+    : parts_(std::make_unique<Parts>()),
+      hooks_(hooks),
+      launchedAt_(std::chrono::steady_clock::now()) {
+    parts_->options = options;
+}
+
+GameSession::~GameSession() = default;
+
+HostStandIn& GameSession::host() {
+    return parts_->host;
+}
+
+PurchaseStandIn& GameSession::purchases() {
+    return parts_->purchases;
+}
+
+std::optional<int> GameSession::start() {
+    Parts& p = *parts_;
+    Options& options = p.options;
+
+    // A replay starts from what the recording says, in a data folder of its own.
     if (!options.replay.empty()) {
         RecordingParse parsed = readRecording(options.replay);
         if (!parsed.recording) {
             std::fprintf(stderr, "%s\n", parsed.error.c_str());
             return 2;
         }
-        recording = std::move(parsed.recording);
+        p.recording = std::move(parsed.recording);
         std::string error;
-        if (!replayFolder.create(recording->start.files, error)) {
+        if (!p.replayFolder.create(p.recording->start.files, error)) {
             std::fprintf(stderr, "Cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
             return 1;
         }
-        const RecordingStart& start = recording->start;
+        const RecordingStart& start = p.recording->start;
         options.frameWidth = start.frameWidth;
         options.frameHeight = start.frameHeight;
         options.frameGiven = true;
         options.language = start.language;
         options.level = start.level;
         options.seed = start.seed;
-        options.dataDir = replayFolder.path();
+        options.dataDir = p.replayFolder.path();
         options.drawEvery = start.drawEvery;
-        replayScript = std::make_unique<RecordingScript>(*recording);
+        p.replayScript = std::make_unique<RecordingScript>(*p.recording);
         options.frames =
             options.frames < 0
-                ? static_cast<int>(replayScript->passes())
-                : std::min<int>(options.frames, static_cast<int>(replayScript->passes()));
+                ? static_cast<int>(p.replayScript->passes())
+                : std::min<int>(options.frames, static_cast<int>(p.replayScript->passes()));
     }
     if (!options.seed) {
         options.seed = static_cast<unsigned>(std::time(nullptr));
     }
 
-    RecordingWriter writer;
     if (!options.record.empty()) {
         std::string error;
-        if (!writer.open(options.record, error)) {
+        if (!p.writer.open(options.record, error)) {
             std::fprintf(stderr, "Cannot write the recording %s: %s\n", options.record.c_str(),
                          error.c_str());
             return 1;
         }
     }
-    const bool recordingOrReplaying = writer.isOpen() || recording;
+    p.recordingOrReplaying = p.writer.isOpen() || p.recording;
 
     // The host half of the app and the store, as the desktop plays them.
-    HostStandIn host;
+    HostStandIn& host = p.host;
     host.setLanguage(options.language.empty() ? HostStandIn::languageFromLocale()
                                               : options.language);
-    if (recording) {
+    if (p.recording) {
         // A replay shows what the player saw, but opens nothing outside the game.
         host.setUrlOpener([](const std::string&) { return true; });
         host.setClipboard([](const std::string&) { return true; });
     }
-    const platform::ScopedHostCalls hostInstalled(host);
-    PurchaseStandIn purchases;
-    if (recording && !recording->start.purchaseSession.empty()) {
-        purchases.setSession(recording->start.purchaseSession);
+    p.hostInstalled.emplace(host);
+    PurchaseStandIn& purchases = p.purchases;
+    if (p.recording && !p.recording->start.purchaseSession.empty()) {
+        purchases.setSession(p.recording->start.purchaseSession);
     }
-    const platform::ScopedPurchaseService purchasesInstalled(purchases);
+    p.purchasesInstalled.emplace(purchases);
 
-    Shell shell(options, launched);
-    InputScript* script = replayScript ? replayScript.get() : hooks.script;
+    Shell& shell = p.shell.emplace(options, launchedAt_);
+    InputScript* script = p.replayScript ? p.replayScript.get() : hooks_.script;
     shell.setScript(script);
-    if (writer.isOpen()) {
-        shell.setRecorder(&writer);
+    if (p.writer.isOpen()) {
+        shell.setRecorder(&p.writer);
     }
-    if (hooks.afterEvent) {
-        shell.setEventObserver(hooks.afterEvent);
+    if (hooks_.afterEvent) {
+        shell.setEventObserver(hooks_.afterEvent);
     }
-    if (hooks.afterPass) {
-        shell.setPassObserver(hooks.afterPass);
+    if (hooks_.afterPass) {
+        shell.setPassObserver(hooks_.afterPass);
     }
     if (!shell.start()) {
         return 1;
     }
 
-    if (recordingOrReplaying) {
+    if (p.recordingOrReplaying) {
         // Dates move with the game's own clock from the recorded start, so the daily gift
         // and the other dated checks come out the same however fast the replay runs.
         RecordingStart start;
-        if (recording) {
-            start = recording->start;
+        if (p.recording) {
+            start = p.recording->start;
         } else {
             const std::time_t now = std::time(nullptr);
             start.frameWidth = options.frameWidth;
@@ -228,7 +257,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
                     start.files.push_back({name, std::move(*bytes)});
                 }
             }
-            writer.writeStart(start);
+            p.writer.writeStart(start);
         }
         state::installCalendar(std::make_unique<state::ClockedCalendar>(
             static_cast<std::time_t>(start.calendarSeconds), start.utcOffsetSeconds, clockSeconds));
@@ -237,29 +266,63 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     // Payments the game never finished, from an earlier run, are told again at launch.
     purchases.openJournal(engine::files().writableFolder() + kPurchaseJournal);
     // Runs also while the frame loop is stopped: the host's end of a video restarts it.
-    shell.setIdleTask([&](double seconds) {
+    shell.setIdleTask([&host, &purchases](double seconds) {
         host.update(seconds);
         platform::deliverHostCallbacks();
         purchases.deliverResults();
         GameManage::watchVideo(seconds);
     });
-    int code = 0;
-    {
-        GameApplication app({options.level, options.seed});
-        code = shell.run(app);
+    p.app = std::make_unique<GameApplication>(
+        GameApplication::LaunchChoice{options.level, options.seed});
+    p.launched = shell.launch(*p.app);
+    if (!p.launched) {
+        return finish();
     }
-    if (recordingOrReplaying) {
+    return std::nullopt;
+}
+
+void GameSession::runToEnd() {
+    if (parts_->launched) {
+        parts_->shell->runPasses(*parts_->app);
+    }
+}
+
+bool GameSession::runPass() {
+    return parts_->launched && parts_->shell->runPass(*parts_->app);
+}
+
+int GameSession::finish() {
+    Parts& p = *parts_;
+    int code = p.launched ? p.shell->finish() : 1;
+    p.launched = false;
+    p.app.reset();
+    if (p.recordingOrReplaying) {
         state::installCalendar(nullptr);
     }
-    if (recording && recording->end && shell.endState() && code == 0) {
-        if (shell.endState()->passes < recording->end->passes) {
+    const std::optional<RecordingEnd>& end = p.shell->endState();
+    if (p.recording && p.recording->end && end && code == 0) {
+        if (end->passes < p.recording->end->passes) {
             std::printf("replay: stopped after %ld of %ld passes; the end was not compared\n",
-                        shell.endState()->passes, recording->end->passes);
-        } else if (!sameEnd(*recording->end, *shell.endState())) {
+                        end->passes, p.recording->end->passes);
+        } else if (!sameEnd(*p.recording->end, *end)) {
             code = kReplayDiffers;
         }
     }
     return code;
+}
+
+const std::optional<RecordingEnd>& GameSession::endState() const {
+    static const std::optional<RecordingEnd> none;
+    return parts_->shell ? parts_->shell->endState() : none;
+}
+
+int runGame(const Options& options, const SessionHooks& hooks) {
+    GameSession session(options, hooks);
+    if (const std::optional<int> refused = session.start()) {
+        return *refused;
+    }
+    session.runToEnd();
+    return session.finish();
 }
 
 }  // namespace desktop
