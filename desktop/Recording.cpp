@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <locale>
 #include <set>
 #include <sstream>
 
@@ -63,8 +64,24 @@ std::optional<Number> numberOf(std::string_view word) {
     return value;
 }
 
+// Not std::from_chars: not every standard library this builds with reads floats with it.
+// The classic locale reads the "%.9g" the writer uses whatever the process's locale.
+std::optional<float> floatOf(std::string_view word) {
+    if (word.empty() || word.find_first_not_of("0123456789+-.eE") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::istringstream in{std::string(word)};
+    in.imbue(std::locale::classic());
+    float value = 0.0f;
+    in >> value;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<float> coordinateOf(std::string_view word) {
-    const auto value = numberOf<float>(word);
+    const auto value = floatOf(word);
     if (!value || !std::isfinite(*value) || std::fabs(*value) > kLargestCoordinate) {
         return std::nullopt;
     }

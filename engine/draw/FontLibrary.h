@@ -21,7 +21,10 @@ std::vector<char32_t> decodeUtf8(const std::string& text);
 // The installed font that fontconfig finds for `family` and the language of `text`, one
 // that covers every character of the text when any installed font does (so Chinese text
 // asked for in a Latin family gets a Chinese font). nullopt when no font is installed.
+// Fonts shipped with the game (where no fontconfig exists, a browser) are used before any
+// installed one: the first of them is every family's face.
 std::optional<FontFace> findSystemFont(const std::string& family, const std::string& text);
+void setBundledFonts(std::vector<FontFace> faces);
 
 // The face opened at a pixel size; kept open for the life of the process. nullptr (with
 // one log line per face) when it cannot be opened.

@@ -279,7 +279,13 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& file, Load
     state.path = path;
     state.armatureNames.clear();
     queue_.push_back(file);
+#ifdef ORCHARD_NO_THREADS
+    // Where there are no threads the file is read now; its call-backs still run at the
+    // next frame, as after a background load.
+    takeOverQueuedLocked(lock, file, false);
+#else
     startWorkerLocked();
+#endif
 }
 
 void ArmatureDataManager::removeArmatureFileInfo(const std::string& file) {
