@@ -1,10 +1,14 @@
 # Helpers that keep each module folder's CMakeLists.txt to one or two lines.
 # Every folder's sources are globbed, so adding a file needs no CMake change.
 
-# orchard_library(NAME [DEPS target...]): a static library of the folder's *.cpp files.
+# orchard_library(NAME [DEPS target...] [EXCLUDE file...]): a static library of the
+# folder's *.cpp files, but those excluded.
 function(orchard_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   if(NOT sources)
     message(STATUS "${name}: no sources yet, skipped")
     return()

@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -200,9 +204,14 @@ bool Shell::openWindow() {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         usable = {0, 0, frameW, frameH};
     }
+#ifdef __EMSCRIPTEN__
+    // The page's canvas is the phone's screen: its points, the frame's pixels.
+    const double fit = 1.0 / std::max(1.0, emscripten_get_device_pixel_ratio());
+#else
     const double fit = std::min({1.0, usable.w * 0.95 / frameW, usable.h * 0.92 / frameH});
-    const int width = std::max(1, static_cast<int>(frameW * fit));
-    const int height = std::max(1, static_cast<int>(frameH * fit));
+#endif
+    const int width = std::max(1, static_cast<int>(std::lround(frameW * fit)));
+    const int height = std::max(1, static_cast<int>(std::lround(frameH * fit)));
     window_ = SDL_CreateWindow("Orchard Tiles", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width, height,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);

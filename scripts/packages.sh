@@ -19,3 +19,9 @@ ORCHARD_CONTENT_PACKAGES=(
   sox libsox-fmt-mp3 lame python3 python3-pil python3-matplotlib qrencode zbar-tools
   fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core
 )
+# The browser build (./web.sh) and its tests: the compiler, the tools that fetch Debian's
+# sources of the libraries, the font subsetter, and the browser the tests drive (npm comes
+# with nodejs, or is added by orchard_web_ensure_npm).
+ORCHARD_WEB_PACKAGES=(
+  emscripten cmake dpkg-dev python3 python3-fonttools fonts-noto-cjk nodejs chromium
+)

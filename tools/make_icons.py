@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_tile_atlas as tiles  # noqa: E402  (the atlas's own drawing)
 
 ICON_NAME = "com.quenbrook.orchardtiles"
-SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+SIZES = (16, 22, 24, 32, 48, 64, 128, 192, 256, 512)
 # Below this size two tiles blur into one shape.
 PAIR_FROM = 48
 MASTER = 512  # drawn once this large, then scaled down for every size

@@ -1,0 +1,107 @@
+#include "web/WebPage.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace web {
+namespace {
+
+EM_JS(int, pageViewportWidth, (),
+      { return Math.round(window.innerWidth * (window.devicePixelRatio || 1)); });
+EM_JS(int, pageViewportHeight, (),
+      { return Math.round(window.innerHeight * (window.devicePixelRatio || 1)); });
+EM_JS(int, pageChinese, (), {
+    const wanted = navigator.languages && navigator.languages.length ? navigator.languages[0]
+                                                                     : navigator.language;
+    return (wanted || "").toLowerCase().startsWith("zh") ? 1 : 0;
+});
+EM_JS(void, pagePersist, (), { Module.orchardPersist(); });
+EM_JS(int, pagePersisted, (), { return Module.orchardPersisted() ? 1 : 0; });
+EM_JS(int, pageOpenUrl, (const char* url), {
+    const address = UTF8ToString(url);
+    const scheme = address.slice(0, address.indexOf(":") + 1).toLowerCase();
+    if (scheme != = "https:" && scheme != = "http:") {
+        return 0;
+    }
+    return window.open(address, "_blank", "noopener") != = null ? 1 : 0;
+});
+EM_JS(int, pageCopyText, (const char* text), { return Module.orchardCopy(UTF8ToString(text)); });
+EM_JS(void, pageStarted, (), { Module.orchardStarted(); });
+EM_JS(void, pageEnded, (int code), { Module.orchardEnded(code); });
+
+}  // namespace
+
+namespace page {
+
+int viewportPixelWidth() {
+    return pageViewportWidth();
+}
+
+int viewportPixelHeight() {
+    return pageViewportHeight();
+}
+
+std::string language() {
+    return pageChinese() != 0 ? "zh" : "en";
+}
+
+std::string replayFile() {
+    // pre.js writes the recording there before the program starts.
+    constexpr const char* kReplay = "/replay/level.rec";
+    std::error_code error;
+    return std::filesystem::is_regular_file(kReplay, error) ? kReplay : "";
+}
+
+const char* dataFolder() {
+    return "/data";
+}
+
+void persist() {
+    pagePersist();
+}
+
+bool persisted() {
+    return pagePersisted() != 0;
+}
+
+bool openUrl(const std::string& url) {
+    return pageOpenUrl(url.c_str()) != 0;
+}
+
+bool copyText(const std::string& text) {
+    return pageCopyText(text.c_str()) != 0;
+}
+
+void started() {
+    pageStarted();
+}
+
+void ended(int code) {
+    pageEnded(code);
+}
+
+}  // namespace page
+
+bool DataWatch::changed() {
+    namespace fs = std::filesystem;
+    std::string signature;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(page::dataFolder(), error)) {
+        std::error_code ignored;
+        const auto size = static_cast<unsigned long long>(entry.file_size(ignored));
+        const auto written =
+            static_cast<long long>(entry.last_write_time(ignored).time_since_epoch().count());
+        signature += entry.path().filename().string() + ':' + std::to_string(size) + ':' +
+                     std::to_string(written) + '\n';
+    }
+    if (signature == signature_) {
+        return false;
+    }
+    signature_ = std::move(signature);
+    return true;
+}
+
+}  // namespace web
