@@ -9,25 +9,13 @@
 namespace web {
 namespace {
 
-EM_JS(int, pageViewportWidth, (),
-      { return Math.round(window.innerWidth * (window.devicePixelRatio || 1)); });
-EM_JS(int, pageViewportHeight, (),
-      { return Math.round(window.innerHeight * (window.devicePixelRatio || 1)); });
-EM_JS(int, pageChinese, (), {
-    const wanted = navigator.languages && navigator.languages.length ? navigator.languages[0]
-                                                                     : navigator.language;
-    return (wanted || "").toLowerCase().startsWith("zh") ? 1 : 0;
-});
+// The page's JavaScript lives in pre.js (clang-format would mangle it here).
+EM_JS(int, pageViewportWidth, (), { return Module.orchardViewport()[0]; });
+EM_JS(int, pageViewportHeight, (), { return Module.orchardViewport()[1]; });
+EM_JS(int, pageChinese, (), { return Module.orchardChinese ? 1 : 0; });
 EM_JS(void, pagePersist, (), { Module.orchardPersist(); });
 EM_JS(int, pagePersisted, (), { return Module.orchardPersisted() ? 1 : 0; });
-EM_JS(int, pageOpenUrl, (const char* url), {
-    const address = UTF8ToString(url);
-    const scheme = address.slice(0, address.indexOf(":") + 1).toLowerCase();
-    if (scheme != = "https:" && scheme != = "http:") {
-        return 0;
-    }
-    return window.open(address, "_blank", "noopener") != = null ? 1 : 0;
-});
+EM_JS(int, pageOpenUrl, (const char* url), { return Module.orchardOpen(UTF8ToString(url)); });
 EM_JS(int, pageCopyText, (const char* text), { return Module.orchardCopy(UTF8ToString(text)); });
 EM_JS(void, pageStarted, (), { Module.orchardStarted(); });
 EM_JS(void, pageEnded, (int code), { Module.orchardEnded(code); });

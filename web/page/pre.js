@@ -12,7 +12,9 @@ var Module = typeof Module !== "undefined" ? Module : {};
       box.hidden = !text;
     }
   };
-  const chinese = /^zh\b/i.test((navigator.languages && navigator.languages[0]) || navigator.language || "");
+  // The host's language: a Chinese browser gets the Chinese kit, as a Chinese host does.
+  const chinese = ((navigator.languages && navigator.languages[0]) || navigator.language || "")
+    .toLowerCase().startsWith("zh");
   const words = chinese
     ? { elsewhere: "游戏已在另一个标签页中打开。", ended: "游戏已结束，进度已保存。", failed: "游戏无法启动。" }
     : { elsewhere: "The game is already open in another tab.", ended: "The game has ended; your progress is saved.",
@@ -37,6 +39,17 @@ var Module = typeof Module !== "undefined" ? Module : {};
     });
   };
   Module.orchardPersisted = () => saved;
+  Module.orchardChinese = chinese;
+  Module.orchardViewport = () => {
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio)];
+  };
+  // Links of the web only, in a tab of their own.
+  Module.orchardOpen = (address) => {
+    const scheme = address.slice(0, address.indexOf(":") + 1).toLowerCase();
+    if (scheme !== "https:" && scheme !== "http:") return 0;
+    return window.open(address, "_blank", "noopener") ? 1 : 0;
+  };
   Module.orchardCopy = (text) => {
     if (!navigator.clipboard) return 0;
     navigator.clipboard.writeText(text).catch(() => {});
