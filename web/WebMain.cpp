@@ -11,6 +11,7 @@
 #include "desktop/session/GameSession.h"
 #include "desktop/standins/HostStandIn.h"
 #include "engine/draw/FontLibrary.h"
+#include "engine/store/SettingsStore.h"
 #include "web/WebPage.h"
 
 namespace {
@@ -32,7 +33,11 @@ void pass() {
         return;
     }
     const bool goOn = session->runPass();
-    // What the pass saved (progress, gold, a purchase) goes to the browser's storage now.
+    // A page can be closed or killed at any moment, with no time left to save: what the
+    // pass changed is written at once, and goes on to the browser's storage.
+    if (engine::settings().isDirty()) {
+        engine::settings().flush();
+    }
     if (dataWatch.changed()) {
         web::page::persist();
     }
