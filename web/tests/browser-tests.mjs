@@ -80,7 +80,7 @@ async function until(what, check, page, limit = HANG) {
 
 // The first launch of a phone at 390 x 844: the daily gift, the menu, how to play, the
 // chooser, level 1.
-const at = { claim: [113, 530], play: [195, 540], closeHelp: [195, 420], level1: [75, 215], pause: [34, 45] };
+const at = { claim: [113, 530], play: [195, 540], closeHelp: [195, 420], level1: [75, 215], pause: [34, 45], refresh: [105, 752] };
 async function tap(page, [x, y], ms = 1200) {
   await page.touchscreen.tap(x, y);
   await settled(page, ms);
@@ -133,24 +133,46 @@ async function hintedTile(page, seen) {
 async function playToResult(game, prefix) {
   const from = game.lines.length;
   let taken = 0;
+  let tutorial = true;  // until a round sees no hand
+  let stuck = 0;
   for (let round = 0; round < 120; ++round) {
     if (game.lines.slice(from).some((l) => /reported to leaderboard/.test(l))) break;
     const seen = await board(game.page);
     if (round === 0 && prefix) await shot(game.page, prefix + '-level');
-    const hinted = await hintedTile(game.page, seen);
+    if (process.env.ORCHARD_TEST_ROUNDS) await shot(game.page, `round-${round}`);
+    const hinted = tutorial ? await hintedTile(game.page, seen) : null;
+    tutorial = hinted !== null;
     if (hinted) {
       await game.page.touchscreen.tap(hinted.x, hinted.y);
       await settled(game.page, 700);
       ++taken;
       continue;
     }
-    if (seen.pairs.length === 0) { await settled(game.page, 600); continue; }
-    const [a, b] = seen.pairs[round % Math.min(2, seen.pairs.length)];
-    await game.page.touchscreen.tap(a.x, a.y);
-    await settled(game.page, 150);
-    await game.page.touchscreen.tap(b.x, b.y);
-    await settled(game.page, 700);
-    taken += 2;
+    if (seen.pairs.length === 0) {
+      // Free tiles but no free pair among them: as a player would, the refresh prop.
+      stuck = seen.tiles.length > 0 ? stuck + 1 : 0;
+      if (stuck >= 3) {
+        await tap(game.page, at.refresh, 1500);
+        stuck = 0;
+      }
+      await settled(game.page, 400);
+      continue;
+    }
+    stuck = 0;
+    // Every pair of this picture whose tiles no closer pair has taken: taking pairs only
+    // frees more tiles, so they stay free while the others go.
+    const used = new Set();
+    for (const [a, b] of seen.pairs) {
+      const keys = [`${a.x},${a.y}`, `${b.x},${b.y}`];
+      if (keys.some((k) => used.has(k))) continue;
+      keys.forEach((k) => used.add(k));
+      await game.page.touchscreen.tap(a.x, a.y);
+      await settled(game.page, 120);
+      await game.page.touchscreen.tap(b.x, b.y);
+      await settled(game.page, 250);
+      taken += 2;
+    }
+    await settled(game.page, 500);
   }
   await said(game, /reported to leaderboard/, from);
   await settled(game.page, 2500);

@@ -48,19 +48,36 @@ export function analyseBoard(lab, png) {
           stack.push(next);
         }
       }
-      const w = maxX - minX + 1, h0 = maxY - minY + 1;
+      const wide = maxX - minX + 1, h0 = maxY - minY + 1;
+      // Tiles side by side may touch: a region as wide as several is cut into tiles.
+      const across = wide > 62 ? Math.round((wide + 6) / 53.5) : 1;
+      for (let k = 0; k < across; ++k) {
+      const left = Math.round(minX + (k * (wide + 6)) / across);
+      const w = across > 1 ? Math.round((wide + 6) / across - 6) : wide;
       // A tile's face, or its upper part where a wide picture cuts the face in two: as
       // wide as a tile (the cards of the props below the board are wider) and mostly
       // cream. Its lower part, inside a face found before it, is left out.
-      if (w < 30 || w > 50 || h0 < 25 || h0 > 75 || area < w * h0 * 0.15) continue;
+      if (w < 30 || w > 50 || h0 < 25 || h0 > 75 || area < wide * h0 * 0.15) continue;
       const h = Math.round(w * 1.25);
-      if (tiles.some((t) => minX >= t.left - 4 && minX <= t.left + t.w && minY > t.top && minY <= t.top + t.h)) continue;
-      // The picture's thumbnail: 6 x 6 mean colours of the face's middle.
-      const thumb = [];
+      if (tiles.some((t) => left >= t.left - 4 && left <= t.left + t.w && minY > t.top && minY <= t.top + t.h)) continue;
+      // The picture's own box (what is not the face's cream inside the face), so that the
+      // same picture compares alike wherever its face was cut, then 6 x 6 mean colours of it.
+      let px0 = Infinity, py0 = Infinity, px1 = -1, py1 = -1;
+      for (let y = minY + 3; y < Math.min(height, minY + h - 3); ++y) {
+        for (let x = left + 3; x < Math.min(width, left + w - 3); ++x) {
+          const i = (y * width + x) * 4;
+          // Far from the face's colour: the picture, not the face's own shading.
+          if (Math.abs(data[i] - 253) + Math.abs(data[i + 1] - 248) + Math.abs(data[i + 2] - 232) < 90) continue;
+          px0 = Math.min(px0, x); px1 = Math.max(px1, x); py0 = Math.min(py0, y); py1 = Math.max(py1, y);
+        }
+      }
+      if (px1 < 0 || px1 - px0 < 20 || py1 - py0 < 20) continue;  // no whole picture here
+      const pw = px1 - px0 + 1, ph = py1 - py0 + 1;
+      const thumb = [pw, ph];
       for (let gy = 0; gy < 6; ++gy) {
         for (let gx = 0; gx < 6; ++gx) {
-          const x0 = Math.floor(minX + w * (0.18 + 0.64 * gx / 6)), x1 = Math.floor(minX + w * (0.18 + 0.64 * (gx + 1) / 6));
-          const y0 = Math.floor(minY + h * (0.2 + 0.6 * gy / 6)), y1 = Math.floor(minY + h * (0.2 + 0.6 * (gy + 1) / 6));
+          const x0 = Math.floor(px0 + pw * gx / 6), x1 = Math.floor(px0 + pw * (gx + 1) / 6);
+          const y0 = Math.floor(py0 + ph * gy / 6), y1 = Math.floor(py0 + ph * (gy + 1) / 6);
           const sum = [0, 0, 0];
           let n = 0;
           for (let y = y0; y < Math.max(y1, y0 + 1); ++y) {
@@ -72,14 +89,15 @@ export function analyseBoard(lab, png) {
           thumb.push(sum[0] / n, sum[1] / n, sum[2] / n);
         }
       }
-      tiles.push({ x: Math.round(minX + w / 2), y: Math.round(minY + h / 2), left: minX, top: minY, w, h, thumb });
+      tiles.push({ x: Math.round(left + w / 2), y: Math.round(minY + h / 2), left: left, top: minY, w, h, thumb });
+      }
     }
     const distance = (a, b) => a.thumb.reduce((s, v, i) => s + Math.abs(v - b.thumb[i]), 0) / a.thumb.length;
     const pairs = [];
     for (let i = 0; i < tiles.length; ++i) {
       for (let j = i + 1; j < tiles.length; ++j) {
         const d = distance(tiles[i], tiles[j]);
-        if (d < 6) pairs.push([tiles[i], tiles[j], d]);
+        if (d < 8) pairs.push([tiles[i], tiles[j], d]);
       }
     }
     pairs.sort((a, b) => a[2] - b[2]);
