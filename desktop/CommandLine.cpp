@@ -62,6 +62,8 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--adverts") {
+            options.adverts = true;
         } else if (arg == "--offscreen") {
             options.offscreen = true;
         } else if (arg == "--screen") {
@@ -145,10 +147,11 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
             return fail("--replay and --record cannot be used together");
         }
         if (options.frameGiven || !options.language.empty() || !options.dataDir.empty() ||
-            options.level || options.seed) {
+            options.level || options.seed || options.adverts) {
             return fail(
-                "--replay takes the screen, language, player's data, level and seed from the "
-                "recording: leave out --screen, --lang, --data-dir, --level and --seed");
+                "--replay takes the screen, language, player's data, level, seed and adverts "
+                "from the recording: leave out --screen, --lang, --data-dir, --level, --seed "
+                "and --adverts");
         }
     }
     if (options.frames == 0 && !options.screenshot.empty()) {
@@ -186,6 +189,8 @@ std::string usage(const std::string& program) {
            "                      seed, date and player's data it started from (a copy: the\n"
            "                      player's own data is never touched); exits 3 when the end\n"
            "                      differs from the recorded one\n"
+           "  --adverts           show the host's full-screen advert where the game asks\n"
+           "                      for one (default: the request is only logged)\n"
            "  --help              show this text\n\n"
            "Relative paths are taken from the folder the game is started in. A folder or\n"
            "file that cannot be used ends the game at once with one line saying why.\n\n"

@@ -33,6 +33,9 @@ struct Options {
     std::string screenshot;  // a .png, .jpg or .jpeg file
     RendererChoice renderer = RendererChoice::Automatic;
     bool rendererGiven = false;  // else ORCHARD_RENDERER may choose
+    // Shows the host stand-in's full-screen advert where the game asks for one; without
+    // it the request is only logged (a desktop has no advert network).
+    bool adverts = false;
     // A level played at once instead of the menu, and the seed of its deal (the clock's
     // seconds when none is given).
     std::optional<int> level;

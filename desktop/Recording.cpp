@@ -284,6 +284,11 @@ private:
                              std::to_string(kLargestDrawEvery));
             }
             start.drawEvery = *every;
+        } else if (key == "adverts") {
+            if (!expect(1, "adverts")) {
+                return false;
+            }
+            start.adverts = true;
         } else if (key == "purchase-session") {
             if (!expect(2, "purchase-session HEX")) {
                 return false;
@@ -522,6 +527,9 @@ std::string formatStart(const RecordingStart& start) {
     }
     if (start.drawEvery != 1) {
         out << "draw-every " << start.drawEvery << '\n';
+    }
+    if (start.adverts) {
+        out << "adverts\n";
     }
     for (const RecordedFile& file : start.files) {
         out << "file " << file.name;

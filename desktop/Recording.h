@@ -35,6 +35,7 @@ struct RecordingStart {
     int utcOffsetSeconds = 0;
     std::string purchaseSession;  // the purchase stand-in's token, part of every order id
     int drawEvery = 1;            // passes drawn: one in this many
+    bool adverts = false;         // the host showed full-screen adverts (--adverts)
     std::vector<RecordedFile> files;
 };
 

@@ -177,6 +177,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     HostStandIn host;
     host.setLanguage(options.language.empty() ? HostStandIn::languageFromLocale()
                                               : options.language);
+    host.setFullAdverts(recording ? recording->start.adverts : options.adverts);
     if (recording) {
         // A replay shows what the player saw, but opens nothing outside the game.
         host.setUrlOpener([](const std::string&) { return true; });
@@ -222,6 +223,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
             start.utcOffsetSeconds = state::localUtcOffset(now);
             start.purchaseSession = purchases.session();
             start.drawEvery = options.drawEvery;
+            start.adverts = options.adverts;
             const std::string folder = engine::files().writableFolder();
             for (const char* name : kDataFiles) {
                 if (auto bytes = readSmallFile(folder + name, kLargestDataFile)) {

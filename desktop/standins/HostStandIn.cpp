@@ -272,6 +272,11 @@ void HostStandIn::showRewardVideo() {
 }
 
 void HostStandIn::showFullAdvert() {
+    ++fullAdvertRequests_;
+    if (!fullAdverts_) {
+        note("full-screen advert requested; the desktop shows none (--adverts shows one)");
+        return;
+    }
     if (overlay_ != Overlay::None) {
         note("full-screen advert requested while something is on screen; ignored");
         return;

@@ -33,6 +33,7 @@ desktop::Recording sample() {
     start.utcOffsetSeconds = -18000;
     start.purchaseSession = "00ff00ff00ff00ff";
     start.drawEvery = 60;
+    start.adverts = true;
     start.files = {{"settings.json", "{\"values\" : {\"gold\" : 12}}\n"},
                    {"store-purchases.json", std::string("\0\x01\xff binary", 10)},
                    {"empty.json", ""}};
@@ -93,6 +94,7 @@ TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(read.start.utcOffsetSeconds, -18000);
     EXPECT_EQ(read.start.purchaseSession, "00ff00ff00ff00ff");
     EXPECT_EQ(read.start.drawEvery, 60);
+    EXPECT_TRUE(read.start.adverts);
     ASSERT_EQ(read.start.files.size(), written.start.files.size());
     for (std::size_t i = 0; i < read.start.files.size(); ++i) {
         EXPECT_EQ(read.start.files[i].name, written.start.files[i].name);
@@ -158,6 +160,7 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         {"orchard-tiles recording 1\npurchase-session ABC\n", "lower-case hex digits"},
         {"orchard-tiles recording 1\nvolume 3\n", "unknown line \"volume\" before \"start\""},
         {"orchard-tiles recording 1\ndraw-every 0\n", "draw-every must be a whole number from 1"},
+        {"orchard-tiles recording 1\nadverts yes\n", "\"adverts\" takes the form \"adverts\""},
         {"orchard-tiles recording 1\nfile ../settings.json e30=\n", "is not a plain name"},
         {"orchard-tiles recording 1\nfile /etc/passwd e30=\n", "is not a plain name"},
         {"orchard-tiles recording 1\nfile .profile e30=\n", "is not a plain name"},

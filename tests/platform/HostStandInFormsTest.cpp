@@ -75,6 +75,7 @@ public:
             return true;
         });
         host.setUrlOpener([](const std::string&) { return true; });
+        host.setFullAdverts(true);  // the advert form, as --adverts shows it
         platform::deliverHostCallbacks();
         platform::setVideoEventHandler([this](std::int32_t code) { events.push_back(code); });
         platform::setQuitHandler([this] { ++quits; });
