@@ -61,6 +61,10 @@ constexpr char kStarsLeaderboard[] = "T_MStars";
 // Gold of packs 1 to 4; the first successful purchase is credited twice.
 constexpr std::array<std::int32_t, 4> kPackGold{62, 188, 340, 1568};
 
+bool firstPurchaseDoubles() {
+    return engine::settings().getInteger(keys::kFirstPay, 0) == 0;
+}
+
 std::vector<std::string> creditedPurchases() {
     std::vector<std::string> credited;
     const std::string list = engine::settings().getString(keys::kCreditedPurchases, "");
@@ -276,6 +280,15 @@ bool GameManage::wasCredited(const std::string& transactionId) {
     }
     const std::vector<std::string> credited = creditedPurchases();
     return std::find(credited.begin(), credited.end(), transactionId) != credited.end();
+}
+
+GameManage::PackCredit GameManage::packCredit(std::int32_t pack) {
+    if (pack < 1 || pack > static_cast<std::int32_t>(kPackGold.size())) {
+        return {};
+    }
+    const std::int32_t gold = kPackGold[static_cast<std::size_t>(pack) - 1];
+    const bool doubled = firstPurchaseDoubles();
+    return {gold, doubled ? 2 * gold : gold, doubled};
 }
 
 void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string& transactionId) {

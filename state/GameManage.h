@@ -102,6 +102,14 @@ public:
     // Whether the store's transaction `transactionId` was credited (and is kept in the
     // list of kCreditedPurchasesKept).
     static bool wasCredited(const std::string& transactionId);
+    // What a successful purchase of `pack` would credit now: the pack's gold, doubled
+    // while no purchase has succeeded yet. Gold 0 for a pack that does not exist.
+    struct PackCredit {
+        std::int32_t gold = 0;      // as the shop shows it
+        std::int32_t credited = 0;  // what the purchase adds
+        bool doubled = false;
+    };
+    static PackCredit packCredit(std::int32_t pack);
 
     // --- Reward videos ---
 

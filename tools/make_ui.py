@@ -761,6 +761,18 @@ def make_pictures(out):
     out.png(g, "GG_game.png", shadowed(promo, 5, (0, 5), 90, 10))
     out.png(g, "PF_stars.png", star(70))
 
+    # The desktop stand-ins' forms (the host's sheets, the store's confirm form) stretch
+    # these in nine parts, keeping 64 pixels of the card's and 36 of a button's edges.
+    out.png(g, "HS_card.png", supersampled(200, 200, lambda d, s, _: (
+        rrect(d, s, (0, 8, 200, 200), 40, darker(GREEN_DARK, 0.8) + (255,)),
+        rrect(d, s, (0, 0, 200, 192), 40, GREEN_DARK + (255,)),
+        rrect(d, s, (8, 8, 192, 184), 34, GREEN + (255,)),
+        rrect(d, s, (20, 20, 180, 172), 26, CREAM + (255,)))))
+    for name, colour in (("HS_button_go.png", GREEN), ("HS_button_stop.png", RED),
+                         ("HS_button_quiet.png", WOOD_LIGHT)):
+        out.png(g, name, block(160, 84, colour, darker(colour, 0.62), radius=26, depth=10,
+                               border=darker(colour, 0.5)))
+
 
 def make_language_pictures(out):
     both = out.both

@@ -14,6 +14,7 @@
 #include "app/GameApplication.h"
 #include "desktop/Recording.h"
 #include "desktop/Shell.h"
+#include "desktop/session/PackGifts.h"
 #include "desktop/standins/HostStandIn.h"
 #include "desktop/standins/PurchaseStandIn.h"
 #include "engine/core/Director.h"
@@ -185,6 +186,8 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     }
     const platform::ScopedHostCalls hostInstalled(host);
     PurchaseStandIn purchases;
+    purchases.setLanguage(host.language());
+    tellPackGifts(purchases);
     if (recording && !recording->start.purchaseSession.empty()) {
         purchases.setSession(recording->start.purchaseSession);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Events.h"
@@ -106,6 +107,9 @@ public:
     const std::map<std::string, std::int32_t>& leaderboards() const { return leaderboards_; }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     const std::string& lastShared() const { return lastShared_; }
+    // The share text as the sheet shows it: the words, and the web address on a line of
+    // its own (empty when there is none).
+    static std::pair<std::string, std::string> splitShareText(const std::string& text);
     int bannerRequests() const { return bannerRequests_; }
     int fullAdvertRequests() const { return fullAdvertRequests_; }
     int leaderboardViews() const { return leaderboardViews_; }

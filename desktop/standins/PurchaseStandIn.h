@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ enum class PurchaseOutcome {
 // listener is set. With a journal file they outlive the process, so a game that ended
 // between being paid and finishing hears of the payment again at its next start.
 //
-// A purchase that asks the player shows a form over the running scene, "Buy <pack> for
-// <price>?" with Confirm and Decline; while it is up it takes every touch.
+// A purchase that asks the player shows a form over the running scene, in the host's
+// language: "Buy 62 gold for $0.99?" (what the game says the pack gives, or the product's
+// title when it cannot say), a line saying so when a first purchase doubles the gold, and
+// Confirm and Decline; while it is up it takes every touch.
 class PurchaseStandIn final : public platform::PurchaseService {
 public:
     // The products the store offers; by default the game's four gold packs.
@@ -71,6 +74,28 @@ public:
     // Whether refreshing the product list works.
     void setProductListAvailable(bool available) { productListAvailable_ = available; }
 
+    // What the confirm form says, in the host's language.
+    struct FormWords {
+        std::string question;
+        std::string note;  // empty when there is nothing more to say
+        std::string confirm;
+        std::string decline;
+    };
+
+    // What a product gives, as the game credits it: the gold the shop shows, and the gold
+    // a purchase now adds (twice as much on a first purchase).
+    struct GoldGift {
+        int gold = 0;
+        int credited = 0;
+    };
+    // Asked each time the confirm form is drawn; none means the form names the product's
+    // title instead.
+    void setGoldGift(std::function<std::optional<GoldGift>(const std::string& productId)> gift) {
+        goldGift_ = std::move(gift);
+    }
+    // "zh" or "en", the host's language, which the form speaks.
+    void setLanguage(std::string language) { language_ = std::move(language); }
+
     // The player's answer to the oldest purchase waiting for one: confirm succeeds,
     // decline cancels. False when no purchase is waiting.
     bool answerPlayer(bool confirm);
@@ -80,8 +105,10 @@ public:
 
     // The form asking about the oldest waiting purchase, when a scene is running.
     engine::Node* confirmForm() const;
-    // Its question, and where its buttons are, in the scene's coordinates.
+    // Its question (the line about a doubled first purchase is separate), and where its
+    // buttons are, in the scene's coordinates.
     std::string confirmQuestion() const;
+    std::string confirmNote() const;
     engine::Vec2 confirmButtonPosition() const;
     engine::Vec2 declineButtonPosition() const;
 
@@ -117,6 +144,7 @@ private:
     void saveJournal();
     void showForm();
     void dropForm();
+    FormWords formWords(const platform::Product& product) const;
 
     std::vector<platform::Product> catalogue_;
     platform::PurchaseServiceListener* listener_ = nullptr;
@@ -131,6 +159,8 @@ private:
     std::string session_;  // makes identities unique across runs
     unsigned long long nextTransaction_ = 1;
     engine::RefPtr<PurchaseConfirmForm> form_;
+    std::function<std::optional<GoldGift>(const std::string&)> goldGift_;
+    std::string language_ = "en";
 };
 
 }  // namespace desktop

@@ -296,6 +296,8 @@ MonkeyOutcome runMonkey(const MonkeyOptions& options, const ExtraCheck& extra) {
         game.frameHeight = options.frameHeight;
         game.frameGiven = options.frameGiven;
         game.drawEvery = options.drawEvery;
+        // The monkey goes everywhere a player may meet, the host's advert included.
+        game.adverts = true;
     }
 
     LogTail log;

@@ -167,7 +167,10 @@ TEST_F(MonkeyInGameTest, EveryTouchEndsEveryTripAwayComesBackAndNothingQuits) {
             case Kind::KeyReleased:
                 // The window never hands over a key without a name; recordings have none.
                 EXPECT_NE(event.key, engine::KeyCode::Unknown) << "event " << i;
-                EXPECT_FALSE(event.key == engine::KeyCode::Return && played.exitDialogUp[i])
+                // The dialog as the key found it: up after the event before (only a key
+                // opens it). A return on the main menu opens it, and answers nothing.
+                EXPECT_FALSE(event.key == engine::KeyCode::Return && i > 0 &&
+                             played.exitDialogUp[i - 1])
                     << "event " << i << ": return would answer the exit dialog with quit";
                 break;
             case Kind::Background:
