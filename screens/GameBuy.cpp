@@ -4,12 +4,14 @@
 
 #include "engine/store/NotificationCenter.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/PanelLayout.h"
 #include "screens/PurchaseVerifyingLayer.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
 #include "state/GameNotifications.h"
+#include "state/PurchaseListener.h"
 #include "state/SettingsKeys.h"
 
 namespace {
@@ -18,6 +20,9 @@ namespace {
 constexpr char kPackPrefix[] = "_money";
 constexpr std::size_t kPackDigit = 6;
 constexpr int kPacks = 4;
+// Each pack's price plaque ("_price" and the pack's digit) and its text.
+constexpr char kPricePrefix[] = "_price";
+constexpr char kPriceText[] = "_priceText";
 
 }  // namespace
 
@@ -58,6 +63,7 @@ bool GameBuy::init() {
     centre.addObserver(this, kRefreshVideoAdsNotification, [this] { setAdState(this); });
     for (int pack = 1; pack <= kPacks; ++pack) {
         bind((kPackPrefix + std::to_string(pack)).c_str(), &GameBuy::buy);
+        showPrice(pack);
     }
     bind("_money5", &GameBuy::playAds);
     bind("_vedio", &GameBuy::playAds);
@@ -74,6 +80,20 @@ void GameBuy::bind(const char* name, void (GameBuy::*handler)(engine::Ref*, Touc
         widget->addTouchEventListener([this, handler](engine::Ref* sender, TouchEventType type) {
             (this->*handler)(sender, type);
         });
+    }
+}
+
+void GameBuy::showPrice(int pack) {
+    // The price as the store reports it; until it has, the plaque stays away.
+    const std::string price = PurchaseListener::priceOfPack(pack);
+    auto* plaque = engine::ui::findChildByName<engine::ui::Widget>(
+        rootWidget, kPricePrefix + std::to_string(pack));
+    if (plaque == nullptr) {
+        return;
+    }
+    plaque->setVisible(!price.empty());
+    if (auto* text = engine::ui::findChildByName<engine::ui::Text>(plaque, kPriceText)) {
+        text->setString(price);
     }
 }
 

@@ -44,4 +44,6 @@ protected:
 private:
     void bind(const char* name, void (GameBuy::*handler)(engine::Ref*, TouchEventType));
     void showVideoOffer(bool on);
+    // The store's price of a gold pack on its plaque, or no plaque while none is known.
+    void showPrice(int pack);
 };

@@ -739,11 +739,13 @@ def make_pictures(out):
         im = block(250, 200, CREAM, GREEN, radius=22, depth=12, border=GREEN_DARK,
                    highlight=False)
         for k in range(coins):
-            paste_centre(im, coin(56), 125 + (k - (coins - 1) / 2) * 30, 64 - (k % 2) * 8)
-        t = text_image("+%d" % gold, "en", 40, GOLD, WOOD_DARK, 4)
-        paste_centre(im, t, 125, 136)
+            paste_centre(im, coin(50), 125 + (k - (coins - 1) / 2) * 28, 46 - (k % 2) * 7)
+        t = text_image("+%d" % gold, "en", 38, GOLD, WOOD_DARK, 4)
+        paste_centre(im, t, 125, 106)
         out.png(g, "SD_pack%d.png" % i, shadowed(im, 4, (0, 4), 90, 8))
     out.png(g, "SD_coins.png", kit_glyph("bag")(110))
+    # the plaque under each pack's gold where the shop writes the store's price
+    out.png(g, "SD_price.png", plaque(170, 40, WOOD_DARK, darker(WOOD_DARK, 0.7)))
     out.png(g, "SD_glow.png", rays(260, 140))
 
     # Sign-in, promotion
@@ -1191,7 +1193,10 @@ def layout_result(win):
 def layout_buy():
     packs = []
     for i, (x, y) in enumerate(((195, 610), (485, 610), (195, 392), (485, 392)), start=1):
-        packs.append(btn("_money%d" % i, "SD_pack%d.png" % i, (x, y)))
+        packs.append(btn("_money%d" % i, "SD_pack%d.png" % i, (x, y), children=[
+            image("_price%d" % i, "SD_price.png", (133, 52), children=[
+                node("Text", "_priceText", (85, 20), text="", font="Noto Sans CJK SC",
+                     fontSize=26, textColor=list(CREAM))])]))
     body = image("_bg", "SD_bg.png", (360, 640), children=[
         image("_bg2", "SD_glow.png", (340, 785)),
         image("_title", "SD_title.png", (340, 963)),
