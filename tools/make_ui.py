@@ -42,6 +42,8 @@ TALL_H = 1600  # covers the tallest phones at fixed width (9 : 20 and beyond)
 # units more at each end).
 GRASS_EXTRA = 200
 TOP_EXTRA = 160
+# The help page's panel on a tall screen reaches this much higher, up to the close button.
+HELP_TALL_RAISE = 180
 
 # Play scene HUD pieces, shared by the pictures and the layout. Each number has the room
 # of its longest value (gold 7 digits, score 8, level, combo and prop stock 3), so the
@@ -921,9 +923,13 @@ def help_page(lang, h):
     veil = canvas(W, h)
     ImageDraw.Draw(veil).rectangle((0, 0, W, h), fill=(32, 42, 54, 120))
     im.alpha_composite(veil)
-    body = panel_body(620, 1040)
-    paste_centre(im, body, W / 2, h / 2)
-    top = h / 2 - 520  # the panel's top edge; its wooden band spans 3 to 62 below it
+    # On the tall page the close button stands higher: the panel reaches up to it and its
+    # sections spread over the extra room.
+    raise_by = HELP_TALL_RAISE if h > H else 0
+    gap = raise_by / 6
+    body = panel_body(620, 1040 + raise_by)
+    paste_centre(im, body, W / 2, h / 2 - raise_by / 2)
+    top = h / 2 - 520 - raise_by  # the panel's top edge; its wooden band spans 3 to 62 below
     text = HELP_TEXT
     size = 30 if lang == "en" else 31
     line_h = 42
@@ -939,13 +945,13 @@ def help_page(lang, h):
         say(line, y)
         y += line_h
     # an example: a matching pair, lit, and a covered tile between them
-    y += 8
+    y += 8 + gap
     for x, pic, covered in ((230, "\U0001F352", False), (360, "\U0001F34B", True),
                             (490, "\U0001F352", False)):
         t = tile_face(84, 108, face=CREAM if not covered else (200, 196, 186),
                       edge=GREEN if not covered else GREY_DARK, pic=pic)
         paste_centre(im, shadowed(t, 4, (0, 4), 90, 8), x, y + 52)
-    y += 142
+    y += 142 + gap
     for line in text["families"][lang]:
         say(line, y)
         y += line_h
@@ -955,20 +961,20 @@ def help_page(lang, h):
         face = tile_face(56, 72)
         paste_centre(face, tile_picture(number, 44), 30, 32)
         paste_centre(im, face, x, y + 30)
-    y += 96
+    y += 96 + gap
     for icon, line in text["props"]:
         if icon is not None:
             paste_centre(im, emoji(icon, 40), 112, y)
         t = text_image(line[lang], lang, size, BROWN_TEXT, max_width=460)
         im.alpha_composite(t, (150, int(y - t.height / 2)))
         y += line_h
-    y += 10
+    y += 10 + gap
     say(text["clock"][lang], y, GREEN_DARK)
-    y += line_h + 14
+    y += line_h + 14 + gap
     for line in text["keys"][lang]:
         say(line, y, GREY_DARK, size - 4)
         y += line_h - 6
-    say(text["close"][lang], top + 1040 - 70, GREY_DARK, 26)
+    say(text["close"][lang], top + 1040 + raise_by - 70, GREY_DARK, 26)
     return im.convert("RGB")
 
 
