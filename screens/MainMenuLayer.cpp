@@ -74,9 +74,6 @@ engine::Scene* MainMenuLayer::scene() {
 
 MainMenuLayer::~MainMenuLayer() {
     engine::notifications().removeObserver(this, kRefreshPropsNotification);
-    if (keyListener_) {
-        engine::director().eventDispatcher().removeListener(keyListener_.get());
-    }
 }
 
 bool MainMenuLayer::init() {
@@ -153,9 +150,7 @@ bool MainMenuLayer::init() {
             [this](engine::Ref* sender, TouchType type) { onBtnRate(sender, type); });
     }
 
-    keyListener_ = engine::KeyListener::create();
-    keyListener_->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-    engine::director().eventDispatcher().addListener(keyListener_.get(), this);
+    listenForKeys([this](engine::KeyCode key) { onKeyReleased(key); });
 
     engine::notifications().addObserver(this, kRefreshPropsNotification,
                                         [this] { refreshProps(nullptr); });
