@@ -1,0 +1,75 @@
+#include "tools/OffscreenRun.h"
+
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+#include "engine/core/Director.h"
+#include "engine/store/FileLookup.h"
+#include "engine/store/SettingsStore.h"
+#include "platform/GlobalPlatform.h"
+
+namespace offscreen {
+
+bool parseInt(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && last == end;
+}
+
+bool parseSize(std::string_view text, int& width, int& height, int maxSide, long long maxPixels) {
+    const auto x = text.find('x');
+    return x != std::string_view::npos && parseInt(text.substr(0, x), width) &&
+           parseInt(text.substr(x + 1), height) && width > 0 && height > 0 && width <= maxSide &&
+           height <= maxSide && static_cast<long long>(width) * height <= maxPixels;
+}
+
+OffscreenRun::OffscreenRun(std::string tool, const std::string& assets,
+                           const std::string& languageFolder, int width, int height)
+    : tool_(std::move(tool)) {
+    engine::files().setAssetRoots({assets});
+    engine::files().setSearchPaths({"data", "gameui", "sound", "effect", "new_ui", languageFolder});
+    engine::installSettings(std::make_unique<engine::SettingsStore>());
+
+    // As at launch: the screen's shape is asked before the design resolution is set.
+    engine::Director& director = engine::director();
+    director.setClock(&clock_);
+    director.screen().setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    tall_ = GlobalPlatform::isIphoneX();
+    director.screen().setDesignResolution({720, 1280}, tall_
+                                                           ? engine::ResolutionPolicy::FixedWidth
+                                                           : engine::ResolutionPolicy::FixedHeight);
+    renderer_ = engine::Renderer::createOffscreen(width, height);
+    if (!renderer_) {
+        std::fprintf(stderr, "%s: cannot create a %dx%d offscreen surface\n", tool_.c_str(), width,
+                     height);
+        return;
+    }
+    director.setFrameTarget(renderer_.get());
+}
+
+OffscreenRun::~OffscreenRun() {
+    finish();
+}
+
+void OffscreenRun::run(int frames) {
+    if (!started_) {
+        started_ = true;
+        engine::director().mainLoop();
+    }
+    for (int i = 0; i < frames; ++i) {
+        clock_.advance(engine::ManualClock::kFrame);
+        engine::director().mainLoop();
+    }
+}
+
+void OffscreenRun::finish() {
+    if (!renderer_) {
+        return;
+    }
+    engine::director().setFrameTarget(nullptr);
+    engine::director().shutdownScenes();
+    renderer_.reset();
+}
+
+}  // namespace offscreen

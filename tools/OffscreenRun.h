@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Clock.h"
+#include "engine/draw/Renderer.h"
+
+// What the commands that draw the game offscreen into a picture share: reading their
+// numbers, an emulated screen set up as launch sets it, and running frames on a manual
+// clock.
+namespace offscreen {
+
+// A whole decimal number, nothing before or after it.
+bool parseInt(std::string_view text, int& value);
+
+// "WxH" with each side from 1 to `maxSide` and W x H at most `maxPixels`.
+bool parseSize(std::string_view text, int& width, int& height, int maxSide, long long maxPixels);
+
+// The director on a manual clock, drawing into a `width` x `height` offscreen surface with
+// the design resolution launch picks for that screen's shape; content from `assets` with the
+// pictures of `languageFolder`; settings in memory only, so the player's stored data is
+// neither read nor written. Check ready() before anything else.
+class OffscreenRun {
+public:
+    // `tool` names the command in what it says on failure.
+    OffscreenRun(std::string tool, const std::string& assets, const std::string& languageFolder,
+                 int width, int height);
+    ~OffscreenRun();
+    OffscreenRun(const OffscreenRun&) = delete;
+    OffscreenRun& operator=(const OffscreenRun&) = delete;
+
+    // False when the offscreen surface could not be made (and said so on stderr).
+    bool ready() const { return renderer_ != nullptr; }
+    // The screen counts as tall, as the host would say.
+    bool tall() const { return tall_; }
+    engine::Renderer& renderer() { return *renderer_; }
+
+    // Runs `frames` frames of 1/60 s each of the running scene; before the first of them,
+    // the loop's first frame, which only reads the clock.
+    void run(int frames);
+    // Lets go of the surface and the scenes; also done at the end.
+    void finish();
+
+private:
+    std::string tool_;
+    engine::ManualClock clock_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    bool tall_ = false;
+    bool started_ = false;
+};
+
+}  // namespace offscreen
