@@ -1,5 +1,6 @@
 #include "tools/OffscreenRun.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -10,6 +11,42 @@
 #include "platform/GlobalPlatform.h"
 
 namespace offscreen {
+
+std::optional<int> answerCommandLine(const char* tool, const char* usage, int argc, char** argv,
+                                     const std::function<std::string()>& parse) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (const std::string error = parse(); !error.empty()) {
+        std::fprintf(stderr, "%s: %s\n%s", tool, error.c_str(), usage);
+        return 2;
+    }
+    return std::nullopt;
+}
+
+std::string walkOptions(
+    int argc, char** argv, std::initializer_list<std::string_view> flags,
+    const std::function<std::string(std::string_view name, std::string_view value)>& take) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        std::string_view value;
+        if (std::find(flags.begin(), flags.end(), name) == flags.end()) {
+            if (i + 1 >= argc) {
+                return "missing value after " + std::string(name);
+            }
+            value = argv[++i];
+        }
+        if (std::string error = take(name, value); !error.empty()) {
+            return error;
+        }
+    }
+    return {};
+}
+
+std::string badOption(std::string_view name, std::string_view value) {
+    return "bad option " + std::string(name) + " " + std::string(value);
+}
 
 bool parseInt(std::string_view text, int& value) {
     const char* end = text.data() + text.size();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,9 +11,25 @@
 #include "engine/draw/Renderer.h"
 
 // What the commands that draw the game offscreen into a picture share: reading their
-// numbers, an emulated screen set up as launch sets it, and running frames on a manual
-// clock.
+// command lines, an emulated screen set up as launch sets it, and running frames on a
+// manual clock.
 namespace offscreen {
+
+// What a command does with its command line first: "--help" alone prints `usage` and ends
+// with 0; a line that `parse` refuses (it returns what is wrong) prints that and the usage
+// on stderr and ends with 2. Nothing when the command goes on.
+std::optional<int> answerCommandLine(const char* tool, const char* usage, int argc, char** argv,
+                                     const std::function<std::string()>& parse);
+
+// Walks "--name value" pairs, and the lone `flags` among them (given an empty value), to
+// `take`, which returns what is wrong or nothing when it took them. What is wrong first:
+// a name without its value, or what `take` said; empty when every pair was taken.
+std::string walkOptions(
+    int argc, char** argv, std::initializer_list<std::string_view> flags,
+    const std::function<std::string(std::string_view name, std::string_view value)>& take);
+
+// What `take` says of a pair it does not know or whose value it refuses.
+std::string badOption(std::string_view name, std::string_view value);
 
 // A whole decimal number, nothing before or after it.
 bool parseInt(std::string_view text, int& value);

@@ -44,30 +44,32 @@ using offscreen::parseInt;
 
 // Empty on success, else what is wrong.
 std::string parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i + 1 >= argc) {
-            return "missing value after " + std::string(arg);
-        }
-        const std::string_view value = argv[++i];
-        int number = 0;
-        if (arg == "--level" && parseInt(value, number) && number >= 1) {
-            options.level = number;
-        } else if (arg == "--stage" && parseInt(value, number) && number >= 1) {
-            options.stage = number;
-        } else if (arg == "--screen" && offscreen::parseSize(value, options.width, options.height,
-                                                             kMaxSide, kMaxPixels)) {
-        } else if (arg == "--seed" && parseInt(value, number) && number >= 0) {
-            options.seed = static_cast<unsigned>(number);
-        } else if (arg == "--frames" && parseInt(value, number) && number >= 1 && number <= 600) {
-            options.frames = number;
-        } else if (arg == "--assets" && !value.empty()) {
-            options.assets = value;
-        } else if (arg == "--out" && engine::imageFormatForName(value)) {
-            options.out = value;
-        } else {
-            return "bad option " + std::string(arg) + " " + std::string(value);
-        }
+    const std::string error = offscreen::walkOptions(
+        argc, argv, {}, [&options](std::string_view arg, std::string_view value) -> std::string {
+            int number = 0;
+            if (arg == "--level" && parseInt(value, number) && number >= 1) {
+                options.level = number;
+            } else if (arg == "--stage" && parseInt(value, number) && number >= 1) {
+                options.stage = number;
+            } else if (arg == "--screen" &&
+                       offscreen::parseSize(value, options.width, options.height, kMaxSide,
+                                            kMaxPixels)) {
+            } else if (arg == "--seed" && parseInt(value, number) && number >= 0) {
+                options.seed = static_cast<unsigned>(number);
+            } else if (arg == "--frames" && parseInt(value, number) && number >= 1 &&
+                       number <= 600) {
+                options.frames = number;
+            } else if (arg == "--assets" && !value.empty()) {
+                options.assets = value;
+            } else if (arg == "--out" && engine::imageFormatForName(value)) {
+                options.out = value;
+            } else {
+                return offscreen::badOption(arg, value);
+            }
+            return {};
+        });
+    if (!error.empty()) {
+        return error;
     }
     if (options.level == 0) {
         return "--level is required";
@@ -82,13 +84,9 @@ std::string parse(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (const std::string error = parse(argc, argv, options); !error.empty()) {
-        std::fprintf(stderr, "render-stage: %s\n%s", error.c_str(), kUsage);
-        return 2;
+    if (const auto exit = offscreen::answerCommandLine(
+            "render-stage", kUsage, argc, argv, [&] { return parse(argc, argv, options); })) {
+        return *exit;
     }
 
     offscreen::OffscreenRun run("render-stage", options.assets, "game_en", options.width,

@@ -48,39 +48,41 @@ using offscreen::parseInt;
 constexpr int kMaxSide = 8192;
 constexpr long long kMaxPixels = static_cast<long long>(kMaxSide) * kMaxSide;
 
+// Empty on success, else what is wrong.
 std::string parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--prompts") {
-            options.prompts = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            return "missing value after " + std::string(arg);
-        }
-        const std::string_view value = argv[++i];
-        int number = 0;
-        if (arg == "--screen" && (value == "menu" || value == "chooser")) {
-            options.screen = value;
-        } else if (arg == "--size") {
-            if (!offscreen::parseSize(value, options.width, options.height, kMaxSide, kMaxPixels)) {
-                return "bad size " + std::string(value);
+    const std::string error = offscreen::walkOptions(
+        argc, argv, {"--prompts"},
+        [&options](std::string_view arg, std::string_view value) -> std::string {
+            int number = 0;
+            if (arg == "--prompts") {
+                options.prompts = true;
+            } else if (arg == "--screen" && (value == "menu" || value == "chooser")) {
+                options.screen = value;
+            } else if (arg == "--size") {
+                if (!offscreen::parseSize(value, options.width, options.height, kMaxSide,
+                                          kMaxPixels)) {
+                    return "bad size " + std::string(value);
+                }
+            } else if (arg == "--lang" && (value == "en" || value == "cn")) {
+                options.chinese = value == "cn";
+            } else if (arg == "--won" && parseInt(value, number) && number >= 0 && number <= 500) {
+                options.won = number;
+            } else if (arg == "--level" && parseInt(value, number) && number >= 1) {
+                options.level = number;
+            } else if (arg == "--seconds" && parseInt(value, number) && number >= 0 &&
+                       number <= 60) {
+                options.seconds = number;
+            } else if (arg == "--assets" && !value.empty()) {
+                options.assets = value;
+            } else if (arg == "--out" && !value.empty()) {
+                options.out = value;
+            } else {
+                return offscreen::badOption(arg, value);
             }
-        } else if (arg == "--lang" && (value == "en" || value == "cn")) {
-            options.chinese = value == "cn";
-        } else if (arg == "--won" && parseInt(value, number) && number >= 0 && number <= 500) {
-            options.won = number;
-        } else if (arg == "--level" && parseInt(value, number) && number >= 1) {
-            options.level = number;
-        } else if (arg == "--seconds" && parseInt(value, number) && number >= 0 && number <= 60) {
-            options.seconds = number;
-        } else if (arg == "--assets" && !value.empty()) {
-            options.assets = value;
-        } else if (arg == "--out" && !value.empty()) {
-            options.out = value;
-        } else {
-            return "bad option " + std::string(arg) + " " + std::string(value);
-        }
+            return {};
+        });
+    if (!error.empty()) {
+        return error;
     }
     if (options.screen.empty()) {
         return "--screen is required";
@@ -95,13 +97,9 @@ std::string parse(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (const std::string error = parse(argc, argv, options); !error.empty()) {
-        std::fprintf(stderr, "render-screen: %s\n%s", error.c_str(), kUsage);
-        return 2;
+    if (const auto exit = offscreen::answerCommandLine(
+            "render-screen", kUsage, argc, argv, [&] { return parse(argc, argv, options); })) {
+        return *exit;
     }
 
     testing_support::FakeHost host;
