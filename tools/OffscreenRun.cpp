@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/store/FileLookup.h"
@@ -27,7 +28,9 @@ std::optional<int> answerCommandLine(const char* tool, const char* usage, int ar
 
 std::string walkOptions(
     int argc, char** argv, std::initializer_list<std::string_view> flags,
+    std::initializer_list<std::string_view> required,
     const std::function<std::string(std::string_view name, std::string_view value)>& take) {
+    std::vector<std::string_view> taken;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
         std::string_view value;
@@ -39,6 +42,12 @@ std::string walkOptions(
         }
         if (std::string error = take(name, value); !error.empty()) {
             return error;
+        }
+        taken.push_back(name);
+    }
+    for (std::string_view name : required) {
+        if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
+            return std::string(name) + " is required";
         }
     }
     return {};

@@ -23,9 +23,11 @@ std::optional<int> answerCommandLine(const char* tool, const char* usage, int ar
 
 // Walks "--name value" pairs, and the lone `flags` among them (given an empty value), to
 // `take`, which returns what is wrong or nothing when it took them. What is wrong first:
-// a name without its value, or what `take` said; empty when every pair was taken.
+// a name without its value, what `take` said, or a `required` name never taken; empty
+// when all is well.
 std::string walkOptions(
     int argc, char** argv, std::initializer_list<std::string_view> flags,
+    std::initializer_list<std::string_view> required,
     const std::function<std::string(std::string_view name, std::string_view value)>& take);
 
 // What `take` says of a pair it does not know or whose value it refuses.

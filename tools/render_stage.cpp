@@ -44,8 +44,9 @@ using offscreen::parseInt;
 
 // Empty on success, else what is wrong.
 std::string parse(int argc, char** argv, Options& options) {
-    const std::string error = offscreen::walkOptions(
-        argc, argv, {}, [&options](std::string_view arg, std::string_view value) -> std::string {
+    return offscreen::walkOptions(
+        argc, argv, {}, {"--level", "--out"},
+        [&options](std::string_view arg, std::string_view value) -> std::string {
             int number = 0;
             if (arg == "--level" && parseInt(value, number) && number >= 1) {
                 options.level = number;
@@ -68,16 +69,6 @@ std::string parse(int argc, char** argv, Options& options) {
             }
             return {};
         });
-    if (!error.empty()) {
-        return error;
-    }
-    if (options.level == 0) {
-        return "--level is required";
-    }
-    if (options.out.empty()) {
-        return "--out is required";
-    }
-    return {};
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ constexpr long long kMaxPixels = static_cast<long long>(kMaxSide) * kMaxSide;
 
 // Empty on success, else what is wrong.
 std::string parse(int argc, char** argv, Options& options) {
-    const std::string error = offscreen::walkOptions(
-        argc, argv, {"--prompts"},
+    return offscreen::walkOptions(
+        argc, argv, {"--prompts"}, {"--screen", "--out"},
         [&options](std::string_view arg, std::string_view value) -> std::string {
             int number = 0;
             if (arg == "--prompts") {
@@ -81,16 +81,6 @@ std::string parse(int argc, char** argv, Options& options) {
             }
             return {};
         });
-    if (!error.empty()) {
-        return error;
-    }
-    if (options.screen.empty()) {
-        return "--screen is required";
-    }
-    if (options.out.empty()) {
-        return "--out is required";
-    }
-    return {};
 }
 
 }  // namespace
