@@ -94,25 +94,9 @@ void GamePause::enterBtnShare(engine::Ref*, TouchEventType type) {
 }
 
 void GamePause::onBtnMusic(engine::Ref* sender, TouchEventType type) {
-    if (type != TouchEventType::Ended) {
-        return;
-    }
-    GameManage::playSoundEffect(screens::kClickSound);
-    auto* button = dynamic_cast<engine::ui::Button*>(sender);
-    if (button == nullptr) {
-        return;
-    }
-    screens::showSwitch(button, screens::switchMusic(), kMusicOn, kMusicOff);
+    screens::tapSwitch(sender, type, screens::switchMusic, kMusicOn, kMusicOff);
 }
 
 void GamePause::onBtnSound(engine::Ref* sender, TouchEventType type) {
-    if (type != TouchEventType::Ended) {
-        return;
-    }
-    GameManage::playSoundEffect(screens::kClickSound);
-    auto* button = dynamic_cast<engine::ui::Button*>(sender);
-    if (button == nullptr) {
-        return;
-    }
-    screens::showSwitch(button, screens::switchSoundEffects(), kSoundOn, kSoundOff);
+    screens::tapSwitch(sender, type, screens::switchSoundEffects, kSoundOn, kSoundOff);
 }
