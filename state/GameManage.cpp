@@ -288,8 +288,7 @@ GameManage::PackCredit GameManage::packCredit(std::int32_t pack) {
         return {};
     }
     const std::int32_t gold = kPackGold[static_cast<std::size_t>(pack) - 1];
-    const bool doubled = firstPurchaseDoubles();
-    return {gold, doubled ? 2 * gold : gold, doubled};
+    return {gold, firstPurchaseDoubles() ? 2 * gold : gold};
 }
 
 void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string& transactionId) {

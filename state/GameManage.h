@@ -107,7 +107,6 @@ public:
     struct PackCredit {
         std::int32_t gold = 0;      // as the shop shows it
         std::int32_t credited = 0;  // what the purchase adds
-        bool doubled = false;
     };
     static PackCredit packCredit(std::int32_t pack);
 

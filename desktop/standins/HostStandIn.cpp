@@ -44,13 +44,29 @@ const std::string& text(std::span<const platform::HostValue> arguments, std::siz
     return std::get<std::string>(arguments[i]);
 }
 
-// Room for the share picture on the sheet.
 constexpr float kSheetHalfWidth = 300.0f;
 constexpr float kButtonHeight = 84.0f;
+// Room for the share picture on the sheet.
 constexpr float kPictureWidth = 300.0f;
 constexpr float kPictureHeight = 420.0f;
 
 using formlook::addLabel;
+
+// The share picture as it is in the file now: read afresh, not through the picture cache,
+// since every share writes it again under the same name.
+engine::Sprite* sharePicture() {
+    const std::string path =
+        engine::files().writableFolder() + std::string(HostStandIn::kSharePicture);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return nullptr;
+    }
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    engine::Texture* texture =
+        engine::Texture::createWithImageData(bytes.data(), bytes.size(), path);
+    return texture != nullptr ? engine::Sprite::createWithTexture(texture) : nullptr;
+}
 
 }  // namespace
 
@@ -74,26 +90,6 @@ std::pair<std::string, std::string> HostStandIn::splitShareText(const std::strin
     }
     return {sentence, address};
 }
-
-namespace {
-
-// The share picture as it is in the file now: read afresh, not through the picture cache,
-// since every share writes it again under the same name.
-engine::Sprite* sharePicture() {
-    const std::string path =
-        engine::files().writableFolder() + std::string(HostStandIn::kSharePicture);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return nullptr;
-    }
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                           std::istreambuf_iterator<char>()};
-    engine::Texture* texture =
-        engine::Texture::createWithImageData(bytes.data(), bytes.size(), path);
-    return texture != nullptr ? engine::Sprite::createWithTexture(texture) : nullptr;
-}
-
-}  // namespace
 
 HostStandIn::HostStandIn() : urlOpener_(sdlOpenUrl), clipboard_(sdlClipboard) {
     using Arguments = std::span<const platform::HostValue>;
