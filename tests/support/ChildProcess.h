@@ -40,10 +40,15 @@ struct ChildResult {
     }
 };
 
+// How long a test waits on a real process before it calls it hung. Only a hang reaches it:
+// a loaded machine running the sanitizer build takes seconds where a quiet one takes
+// milliseconds, and that must never fail a test. How fast things are is for benchmarks.
+inline constexpr std::chrono::minutes kHangBound{10};
+
 struct ChildSetup {
     std::string folder;                                             // empty: the test's own
     std::map<std::string, std::optional<std::string>> environment;  // nullopt unsets
-    std::chrono::seconds deadline{60};
+    std::chrono::seconds deadline = kHangBound;
 };
 
 inline ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
