@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/DataFolder.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/draw/Renderer.h"
 #include "engine/draw/SpriteFrame.h"
 #include "engine/store/FileLookup.h"
+#include "engine/store/PathContainment.h"
 #include "engine/store/SettingsStore.h"
 #include "game/Game.h"
 #include "platform/GlobalPlatform.h"
@@ -39,7 +41,8 @@ constexpr const char* kUsage =
     "(default 3), and saves it as a PNG (.png) or JPEG (.jpg, .jpeg). Each side is at most\n"
     "4096 pixels, W x H at most 8294400 (2160x3840). DIR is the asset folder (default: the\n"
     "shipped one). Exits with 1 when the stage cannot be loaded (the picture then shows the\n"
-    "message) or the file cannot be written whole (none is then left).\n";
+    "message) or the file cannot be written whole (none is then left), and with 2 for a wrong\n"
+    "option or a FILE in the game's data folder.\n";
 
 // As the game's own frame limit: no size asks for gigabytes.
 constexpr int kMaxSide = 4096;
@@ -106,9 +109,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The player's data is neither read nor written, and no picture may land on it.
+    engine::files().setApplicationName(desktop::kApplicationName);
+    if (const std::string data = engine::files().writableFolderPath();
+        engine::landsInFolder(options.out, data)) {
+        std::fprintf(stderr,
+                     "render-stage: cannot write %s: it would land in the data folder %s, among "
+                     "the player's files\n",
+                     options.out.c_str(), data.c_str());
+        return 2;
+    }
     engine::files().setAssetRoots({options.assets});
     engine::files().setSearchPaths({"data", "gameui", "sound", "effect", "new_ui", "game_en"});
-    // The player's stored data is neither read nor written.
     engine::installSettings(std::make_unique<engine::SettingsStore>());
 
     // As at launch: the screen's shape is asked before the design resolution is set.
