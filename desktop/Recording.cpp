@@ -610,6 +610,25 @@ std::string formatEnd(const RecordingEnd& end) {
            '\n';
 }
 
+std::string formatRecording(const Recording& recording) {
+    std::string text = formatStart(recording.start);
+    std::size_t step = 0;
+    for (const RecordedEvent& event : recording.events) {
+        while (step < recording.clockSteps.size() &&
+               recording.clockSteps[step].pass <= event.pass) {
+            text += formatClockStep(recording.clockSteps[step++]);
+        }
+        text += formatEvent(event.pass, event.event);
+    }
+    for (; step < recording.clockSteps.size(); ++step) {
+        text += formatClockStep(recording.clockSteps[step]);
+    }
+    if (recording.end) {
+        text += formatEnd(*recording.end);
+    }
+    return text;
+}
+
 std::uint64_t fingerprint(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
     for (const char c : bytes) {

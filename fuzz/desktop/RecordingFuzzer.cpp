@@ -1,5 +1,6 @@
 // Any bytes as a recording. Whatever they hold, reading them ends in a recording or in one
-// line naming the faulty line; what is read writes back to a text that reads the same.
+// line naming the faulty line; what is read writes back to a text that reads the same, and
+// plays for a bounded number of passes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,29 +11,6 @@
 
 using fuzzsupport::require;
 
-namespace {
-
-std::string written(const desktop::Recording& recording) {
-    std::string text = desktop::formatStart(recording.start);
-    std::size_t step = 0;
-    for (const auto& event : recording.events) {
-        while (step < recording.clockSteps.size() &&
-               recording.clockSteps[step].pass <= event.pass) {
-            text += desktop::formatClockStep(recording.clockSteps[step++]);
-        }
-        text += desktop::formatEvent(event.pass, event.event);
-    }
-    for (; step < recording.clockSteps.size(); ++step) {
-        text += desktop::formatClockStep(recording.clockSteps[step]);
-    }
-    if (recording.end) {
-        text += desktop::formatEnd(*recording.end);
-    }
-    return text;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietLog();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -42,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     require(parsed.error.empty());
-    const std::string again = written(*parsed.recording);
+    const std::string again = desktop::formatRecording(*parsed.recording);
     const desktop::RecordingParse reread = desktop::parseRecording(again);
     require(reread.recording.has_value());
-    require(written(*reread.recording) == again);
-    // A script over it gives every pass at most the events recorded and ends.
-    desktop::RecordingScript script(*reread.recording);
-    require(script.passes() >= 0);
+    require(desktop::formatRecording(*reread.recording) == again);
+    // However it was cut, a replay of it ends within a day of passes and a second.
+    const desktop::RecordingScript script(*reread.recording);
+    require(script.passes() >= 0 && script.passes() <= 24L * 60 * 60 * 60 + 60);
     return 0;
 }

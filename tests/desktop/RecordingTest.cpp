@@ -57,30 +57,13 @@ desktop::Recording sample() {
     return recording;
 }
 
-std::string format(const desktop::Recording& recording) {
-    std::string text = desktop::formatStart(recording.start);
-    // Written in pass order, as the shell writes them.
-    std::size_t step = 0;
-    for (const auto& event : recording.events) {
-        while (step < recording.clockSteps.size() &&
-               recording.clockSteps[step].pass <= event.pass) {
-            text += desktop::formatClockStep(recording.clockSteps[step++]);
-        }
-        text += desktop::formatEvent(event.pass, event.event);
-    }
-    for (; step < recording.clockSteps.size(); ++step) {
-        text += desktop::formatClockStep(recording.clockSteps[step]);
-    }
-    return text + desktop::formatEnd(*recording.end);
-}
-
 bool sameBits(float a, float b) {
     return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b)));
 }
 
 TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     const desktop::Recording written = sample();
-    const auto parsed = desktop::parseRecording(format(written));
+    const auto parsed = desktop::parseRecording(desktop::formatRecording(written));
     ASSERT_TRUE(parsed.recording) << parsed.error;
     const desktop::Recording& read = *parsed.recording;
 
@@ -118,7 +101,7 @@ TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(read.end->pixelsHash, 0xfedcba9876543210ULL);
     EXPECT_EQ(read.end->renderer, "software");
     // And the text it makes is the text it came from.
-    EXPECT_EQ(format(read), format(written));
+    EXPECT_EQ(desktop::formatRecording(read), desktop::formatRecording(written));
 }
 
 TEST(RecordingTest, CommentsBlankLinesAndWindowsLineEndsAreTolerated) {

@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "desktop/standins/PurchaseStandIn.h"
-#include "engine/store/FileSystemOps.h"
 #include "platform/GlobalPlatform.h"
+#include "tests/support/CountingSaves.h"
 #include "tests/support/FakeHost.h"
 
 namespace {
 
 using desktop::PurchaseOutcome;
 using desktop::PurchaseStandIn;
+using testsupport::CountingSaves;
 
 // Successes as "<product> <transaction>"; any other result by kind.
 class SuccessListener final : public platform::PurchaseServiceListener {
@@ -171,16 +172,6 @@ TEST_F(PurchaseJournalTest, OpenPaymentsOutliveTheProcessAndFinishedOnesDoNot) {
     const std::set<std::string> unique(listener.transactions.begin(), listener.transactions.end());
     EXPECT_EQ(unique.size(), 4U);
 }
-
-// Counts the journal's saves (each publishes the file with a rename).
-class CountingSaves final : public engine::FileSystemOps {
-public:
-    int rename(const std::string& from, const std::string& to) override {
-        ++saves;
-        return engine::FileSystemOps::rename(from, to);
-    }
-    int saves = 0;
-};
 
 // Tells the results it hears apart from one another, and finishes every payment at once.
 class FinishingListener final : public platform::PurchaseServiceListener {

@@ -11,10 +11,12 @@
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 #include "tests/state/StateTestSupport.h"
+#include "tests/support/CountingSaves.h"
 #include "tests/support/FakeHost.h"
 
 namespace {
 
+using testsupport::CountingSaves;
 namespace keys = settings_keys;
 
 platform::Product paid(const std::string& id, const std::string& transaction) {
@@ -36,16 +38,6 @@ public:
         return engine::FileSystemOps::rename(from, to);
     }
     bool failing = false;
-};
-
-// Counts the saves that reach the disk (each publishes its file with a rename).
-class CountingSaves final : public engine::FileSystemOps {
-public:
-    int rename(const std::string& from, const std::string& to) override {
-        ++saves;
-        return engine::FileSystemOps::rename(from, to);
-    }
-    int saves = 0;
 };
 
 class PurchaseCreditTest : public state_test::StateTest {

@@ -195,6 +195,15 @@ TEST_F(SettingsStoreTest, MemoryOnlyStoreKeepsValuesAndHasNothingToSave) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+// A test name from a case's label.
+std::string caseName(const char* label) {
+    std::string name;
+    for (const char c : std::string(label)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
 // --- Files that cannot be read -----------------------------------------------------------
 
 struct CorruptCase {
@@ -262,13 +271,7 @@ TEST_P(CorruptFileTest, IsKeptAsideAndTheStoreStartsFromDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorruptFileTest, ::testing::ValuesIn(kCorruptCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.label)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return caseName(info.param.label); });
 
 TEST_F(SettingsStoreTest, AsideFilesNeverOverwriteEarlierOnes) {
     writeFile(file + ".corrupt-1", "first");
@@ -380,13 +383,7 @@ TEST_P(WrongTypeTest, IsSaidInOneLineAndTheFileIsKeptBeforeItIsSavedOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WrongTypeTest, ::testing::ValuesIn(kWrongTypeCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.label)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return caseName(info.param.label); });
 
 TEST_F(SettingsStoreTest, ValuesOfTheRunItselfMayBeReadAsTheOtherTypeQuietly) {
     writeFile(file, R"({"version":1,"values":{"gold":3}})");
