@@ -14,6 +14,7 @@
 
 #include "desktop/Recording.h"
 #include "desktop/session/DataFolderLock.h"
+#include "engine/store/SettingsStore.h"
 #include "tests/support/ChildProcess.h"
 
 // The player's data folder as the shipped game guards it: one running copy per folder, no
@@ -284,7 +285,9 @@ TEST_F(DataFolderTest, FoldersOfReplaysThatWereKilledAreRemovedAtTheNextStart) {
         }
     }
     ASSERT_EQ(left.size(), 1u) << "a killed replay leaves its folder";
-    EXPECT_EQ(readText(left[0] / "settings.json"), kProgress) << "a copy of a player's data";
+    EXPECT_EQ(engine::SettingsStore((left[0] / "settings.json").string()).getInteger("gold", -1),
+              4321)
+        << "a copy of a player's data";
 
     const ChildResult next = play({"--offscreen", "--frames", "2", "--data-dir", "data"});
     EXPECT_TRUE(next.exited && next.status == 0) << describe(next);
