@@ -16,8 +16,8 @@
 #include "engine/store/FileLookup.h"
 #include "engine/store/PathContainment.h"
 #include "engine/store/SettingsStore.h"
-#include "game/Game.h"
 #include "platform/GlobalPlatform.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 
 namespace {
