@@ -210,7 +210,7 @@ TEST_F(PurchaseCreditTest, ResultsHandedOverTogetherAreCreditedWithOneSave) {
     };
     listener->onResultsBegin();
     for (int i = 0; i < kPayments; ++i) {
-        ids.push_back("T" + std::to_string(i));
+        ids.push_back('T' + std::to_string(i));
         listener->onPurchaseSucceeded(paid(kSmallPack, ids.back()));
     }
     listener->onPurchaseSucceeded(paid(kSmallPack, "T3"));  // told twice in the batch
