@@ -481,30 +481,30 @@ RecordingParse readRecording(const std::string& path) {
     return parsed;
 }
 
+namespace {
+
+constexpr std::string_view kKeyNames[] = {
+    "unknown", "back",  "backspace", "return", "menu",    "tab",       "back-tab", "space",
+    "left",    "right", "up",        "down",   "page-up", "page-down", "a",        "b",
+    "c",       "d",     "e",         "f",      "g",       "h",         "i",        "j",
+    "k",       "l",     "m",         "n",      "o",       "p",         "q",        "r",
+    "s",       "t",     "u",         "v",      "w",       "x",         "y",        "z"};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(engine::KeyCode::Z) + 1,
+              "every key has a name in recordings");
+
+}  // namespace
+
 std::string_view nameOfKey(engine::KeyCode key) {
-    switch (key) {
-        case engine::KeyCode::Back:
-            return "back";
-        case engine::KeyCode::Backspace:
-            return "backspace";
-        case engine::KeyCode::Return:
-            return "return";
-        case engine::KeyCode::Menu:
-            return "menu";
-        case engine::KeyCode::Unknown:
-            break;
-    }
-    return "unknown";
+    const auto index = static_cast<std::size_t>(key);
+    return index < std::size(kKeyNames) ? kKeyNames[index] : kKeyNames[0];
 }
 
 std::optional<engine::KeyCode> keyNamed(std::string_view name) {
-    for (const engine::KeyCode key : {engine::KeyCode::Back, engine::KeyCode::Backspace,
-                                      engine::KeyCode::Return, engine::KeyCode::Menu}) {
-        if (nameOfKey(key) == name) {
-            return key;
-        }
+    const auto* found = std::find(std::begin(kKeyNames) + 1, std::end(kKeyNames), name);
+    if (found == std::end(kKeyNames)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return static_cast<engine::KeyCode>(found - std::begin(kKeyNames));
 }
 
 std::string formatStart(const RecordingStart& start) {

@@ -190,6 +190,8 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     const platform::ScopedPurchaseService purchasesInstalled(purchases);
 
     Shell shell(options, launched);
+    // The window is named as the desktop's menu names the game in that language.
+    shell.setTitle(host.language() == "zh" ? "果园连连看" : "Orchard Tiles");
     InputScript* script = replayScript ? replayScript.get() : hooks.script;
     shell.setScript(script);
     if (writer.isOpen()) {

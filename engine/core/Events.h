@@ -30,7 +30,50 @@ private:
     Vec2 start_;
 };
 
-enum class KeyCode { Unknown, Back, Backspace, Return, Menu };
+// The keys a shell can deliver. Back is the phone's back key; the others are a desktop
+// keyboard's, letters by their unshifted face.
+enum class KeyCode {
+    Unknown,
+    Back,
+    Backspace,
+    Return,
+    Menu,
+    Tab,
+    BackTab,  // Tab with Shift
+    Space,
+    Left,
+    Right,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z
+};
 
 // A listener for single touches. The first listener whose onTouchBegan answers true
 // claims the touch and alone gets its moves and its end; a swallowing claimer hides the
