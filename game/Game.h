@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Events.h"
 #include "engine/core/Geometry.h"
@@ -9,6 +10,8 @@
 #include "engine/core/Scene.h"
 #include "engine/draw/Sprite.h"
 #include "engine/media/Armature.h"
+#include "engine/ui/FocusRing.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/Widget.h"
@@ -29,6 +32,7 @@ public:
     static constexpr int kBannerZOrder = 9999;
     static constexpr int kCountdownZOrder = 1000;
     static constexpr int kFlyingZOrder = 6000;
+    static constexpr int kTileRingZOrder = 5500;
     static constexpr int kPairScore = 200;
     static constexpr int kComboBonus = 20;
     static constexpr float kComboWindow = 1.8f;
@@ -124,6 +128,20 @@ public:
     static int propPrice(int kind);
     void bombFruit(GridPoint point);
 
+    // --- Keyboard ---
+
+    // In play the arrows move a ring over the free tiles, Enter or Space taps the ringed
+    // tile, R, B and M use the props, P and the back key pause; with a panel over the
+    // board, the back key presses its close button and Tab, the arrows and Enter its others.
+    void onKeyReleased(engine::KeyCode key);
+    // Rings the free tile nearest in the arrow's direction (with none ringed, the one
+    // nearest the middle); false when none lies that way.
+    bool moveTileFocus(engine::ui::FocusMove move);
+    // The cell the ring is on, or -1.
+    int focusedTile() const { return focusedTile_; }
+    // The free tiles, by cell index.
+    std::vector<int> freeTiles() const;
+
     // --- Clock, win and loss ---
 
     void update(float dt) override;
@@ -182,6 +200,11 @@ private:
     void leaveScene();
     void recordWin();
     void addPanel(engine::Node* panel);
+    void listenToKeys();
+    void ringTile(int index);
+    // Keeps the ring on a tile of the board: a ringed tile that went moves it to the
+    // nearest free one.
+    void keepTileFocus();
 
     bool stageLoaded_ = false;
     int stageLevel_ = 0;  // the level the stage was built for
@@ -191,4 +214,9 @@ private:
     int finalScore_ = 0;  // the score of a won level, bonus included
     bool left_ = false;
     engine::RefPtr<engine::TouchListener> boardListener_;
+    engine::RefPtr<engine::KeyListener> keyListener_;
+    engine::RefPtr<engine::ui::FocusRing> tileRing_;
+    int focusedTile_ = -1;
+    engine::Vec2 focusPoint_;
+    engine::ui::KeyboardFocus panelFocus_;
 };

@@ -24,6 +24,7 @@ constexpr float kTwoStarPace = 2.2f;
 }  // namespace
 
 void Game::update(float dt) {
+    keepTileFocus();
     if (!isPlaying || !GameManage::GameState) {
         return;
     }

@@ -38,6 +38,7 @@ public:
     // Replaces the call-back (an empty one removes it). It is called with this widget as
     // the sender; it may remove or destroy the widget.
     void addTouchEventListener(TouchCallback callback);
+    bool hasTouchEventListener() const { return static_cast<bool>(touchCallback_); }
 
     // Enabling also brightens, disabling also dims.
     void setEnabled(bool enabled);
