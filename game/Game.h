@@ -40,6 +40,10 @@ public:
     static constexpr float kDeadlockDelay = 0.3f;
     static constexpr float kWinWait = 2.0f;
     static constexpr float kWinBonusPerSecond = 100.0f;
+    // Name of the blast the bomb shows where each tile it took lay.
+    static constexpr const char* kBlastName = "bombBlast";
+    // Name of the line shown beside the tutorial hand.
+    static constexpr const char* kHintLineName = "hintLine";
     // Name of the text shown instead of a board when the stage cannot be loaded.
     static constexpr const char* kLoadFailureName = "stageLoadFailure";
     // Keys of the play scene's own scheduled tasks.
@@ -80,6 +84,10 @@ public:
     // Sets the tutorial hand below and right of a cell's tile, moving towards it and back
     // for ever; nothing without a hand or a tile.
     void pointHintHandAt(int index);
+    // What the line beside the tutorial hand says, in the host's language.
+    static const char* hintLineText();
+    // The hand's answer to a tap the tutorial does not take.
+    void pulseHintHand();
 
     // --- Reshuffle ---
 
@@ -191,6 +199,7 @@ private:
     // Removes the tutorial hand when a removal outside the tutorial took one of its tiles.
     void dropHintIfTaken(int first, int second);
     void showBurst(engine::Vec2 at);
+    void showBlast(engine::Vec2 at);
     void showScore();
     void bindButton(const std::string& name,
                     void (Game::*handler)(engine::Ref*, engine::ui::Widget::TouchEventType));
@@ -205,6 +214,9 @@ private:
     // Keeps the ring on a tile of the board: a ringed tile that went moves it to the
     // nearest free one.
     void keepTileFocus();
+    // Shows the tutorial's line just above the tile the hand points to while the hand
+    // shows, and takes it away with the hand.
+    void keepHintLine();
 
     bool stageLoaded_ = false;
     int stageLevel_ = 0;  // the level the stage was built for
@@ -219,4 +231,5 @@ private:
     int focusedTile_ = -1;
     engine::Vec2 focusPoint_;
     engine::ui::KeyboardFocus panelFocus_;
+    engine::RefPtr<engine::Node> hintLine_;
 };

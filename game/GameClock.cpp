@@ -25,6 +25,7 @@ constexpr float kTwoStarPace = 2.2f;
 
 void Game::update(float dt) {
     keepTileFocus();
+    keepHintLine();
     if (!isPlaying || !GameManage::GameState) {
         return;
     }
