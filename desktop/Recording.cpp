@@ -369,10 +369,21 @@ private:
                               : what == "move" ? Kind::TouchMoved
                                                : Kind::TouchEnded;
             recording.events.push_back({pass, InputEvent::touch(kind, *finger, {*x, *y})});
+        } else if (what == "hover") {
+            const auto x = words.size() == 4 ? coordinateOf(words[2]) : std::nullopt;
+            const auto y = words.size() == 4 ? coordinateOf(words[3]) : std::nullopt;
+            if (!x || !y) {
+                return error(
+                    "a pointer at rest takes the form \"PASS hover X Y\", two finite "
+                    "coordinates");
+            }
+            recording.events.push_back({pass, InputEvent::hover({*x, *y})});
         } else if (what == "key") {
             const auto key = words.size() == 3 ? keyNamed(words[2]) : std::nullopt;
             if (!key) {
-                return error("a key takes the form \"PASS key back|backspace|return|menu\"");
+                return error(
+                    "a key takes the form \"PASS key NAME\", NAME one of the keys "
+                    "of the format (back, return, left, a ...)");
             }
             recording.events.push_back({pass, InputEvent::keyReleased(*key)});
         } else if (what == "background" || what == "foreground" || what == "quit") {
@@ -553,6 +564,9 @@ std::string formatEvent(long pass, const InputEvent& event) {
             break;
         case Kind::KeyReleased:
             line += "key " + std::string(nameOfKey(event.key));
+            break;
+        case Kind::Hover:
+            line += "hover " + coordinate(event.at.x) + ' ' + coordinate(event.at.y);
             break;
         case Kind::Background:
             line += "background";

@@ -30,6 +30,8 @@ namespace {
 constexpr const char* kApplicationName = "orchard-tiles";
 constexpr const char* kSettingsFile = "settings.json";
 constexpr std::string_view kTag = "shell";
+// Where a pointer that left the picture is said to be: off every scene.
+constexpr engine::Vec2 kPointerGone{-100000.0f, -100000.0f};
 // The longest the loop sleeps at once, so that a quit signal is seen promptly.
 constexpr double kLongestWait = 0.1;
 
@@ -432,6 +434,9 @@ void Shell::deliver(engine::Application& app, const InputEvent& event) {
             }
             events.keyReleased(event.key);
             break;
+        case Kind::Hover:
+            events.pointerMoved(event.at);
+            break;
         case Kind::Background:
             if (!enterBackground(app)) {
                 return;  // nothing happened, so nothing is recorded
@@ -484,6 +489,12 @@ void Shell::pollEvents(engine::Application& app) {
                 }
                 break;
             case SDL_MOUSEMOTION:
+                if (!fingerDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
+                    // Only where it comes to rest this pass matters.
+                    hoverAt_ = windowToScene(static_cast<float>(event.motion.x),
+                                             static_cast<float>(event.motion.y), false)
+                                   .value_or(kPointerGone);
+                }
                 if (fingerDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
                     deliver(app, InputEvent::touch(
                                      Kind::TouchMoved, 0,
@@ -552,6 +563,9 @@ void Shell::pollEvents(engine::Application& app) {
             }
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
+                    case SDL_WINDOWEVENT_LEAVE:
+                        hoverAt_ = kPointerGone;
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
@@ -569,6 +583,10 @@ void Shell::pollEvents(engine::Application& app) {
             default:
                 break;
         }
+    }
+    if (listening && hoverAt_ && (!hoverDelivered_ || *hoverAt_ != *hoverDelivered_)) {
+        hoverDelivered_ = hoverAt_;
+        deliver(app, InputEvent::hover(*hoverAt_));
     }
     if (script_ != nullptr) {
         scripted_.clear();

@@ -145,7 +145,9 @@ private:
     bool quit_ = false;
     bool inBackground_ = false;
     bool fingerDown_ = false;
-    std::set<int> fingersDown_;  // touches that began on the picture
+    std::optional<engine::Vec2> hoverAt_;         // where the pointer rests now
+    std::optional<engine::Vec2> hoverDelivered_;  // where the game last heard it rests
+    std::set<int> fingersDown_;                   // touches that began on the picture
 };
 
 }  // namespace desktop

@@ -56,6 +56,9 @@ public:
     bool isPropagateTouchEvents() const { return propagateTouchEvents_; }
     // True while a finger that started on the widget is on it.
     bool isHighlighted() const { return highlighted_; }
+    // True while a pointer rests on it with no button down and nothing above it takes the
+    // point, and it would take a tap there.
+    bool isHovered() const { return hovered_; }
     void setHighlighted(bool highlighted);
 
     // Whether the point (scene coordinates) lies in the content rectangle.
@@ -135,6 +138,7 @@ private:
     bool swallowTouches_ = true;
     bool propagateTouchEvents_ = true;
     bool highlighted_ = false;
+    bool hovered_ = false;
     bool ignoreSize_ = false;
     bool inTouch_ = false;
     bool takenByParent_ = false;

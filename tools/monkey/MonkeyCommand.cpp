@@ -123,6 +123,8 @@ std::string describe(const desktop::InputEvent& event) {
             return touch("touch ended");
         case Kind::KeyReleased:
             return std::string(desktop::nameOfKey(event.key)) + " key released";
+        case Kind::Hover:
+            return touch("pointer at rest");
         case Kind::Background:
             return "to the background";
         case Kind::Foreground:
