@@ -9,6 +9,8 @@ repo=$PWD
 source scripts/packages.sh
 source scripts/setup.sh
 orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}"
-orchard_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_TESTS=OFF
+# Only the game itself: the tools, tests and benchmarks are ./test.sh's.
+orchard_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_TESTS=OFF
+cmake --build build --target orchard-tiles
 cd "$caller"
 exec "$repo/build/orchard-tiles" "$@"

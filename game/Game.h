@@ -214,8 +214,8 @@ private:
     // Keeps the ring on a tile of the board: a ringed tile that went moves it to the
     // nearest free one.
     void keepTileFocus();
-    // Shows the tutorial's line just above the tile the hand points to while the hand
-    // shows, and takes it away with the hand.
+    // Shows the tutorial's line beside the board, on the side of the tile the hand points
+    // to, while the hand shows, and takes it away with the hand.
     void keepHintLine();
 
     bool stageLoaded_ = false;

@@ -16,6 +16,8 @@ constexpr const char* kLineFont = "DejaVu Sans";
 constexpr float kLineFontSize = 34.0f;
 constexpr float kLinePadding = 16.0f;
 constexpr float kEdgeMargin = 12.0f;
+// Between the board and the line.
+constexpr float kLineGap = 18.0f;
 constexpr engine::Color4B kLineBacking{32, 42, 54, 200};
 constexpr int kPulseTag = 0x9a1d;
 constexpr float kPulseScale = 1.35f;
@@ -66,15 +68,26 @@ void Game::keepHintLine() {
         backing->addChild(text);
         backing->setName(kHintLineName);
         hintLine_ = backing;
-        addChild(backing, kHintHandZOrder + 1);
+        // Under the hand, whose finger may reach over it.
+        addChild(backing, kHintHandZOrder - 1);
     }
-    // Just above the tile the hand points to, kept on the screen.
+    // Beside the board on the side of the tile the hand points to (below it when the tile
+    // lies in the lower half), so that it hides no tile, kept on the screen.
     const engine::Size visible = engine::director().getVisibleSize();
     const engine::Size line = hintLine_->getContentSize();
-    const engine::Vec2 at = tile->getPosition();
-    const float above = tile->getContentSize().height * tile->getScaleY() / 2 + 14.0f;
-    const float x = std::clamp(at.x - line.width / 2, kEdgeMargin,
+    float top = tile->getPositionY();
+    float bottom = top;
+    for (int i = 0; i < cellCount(); ++i) {
+        if (const engine::Sprite* other = tileSprite(i)) {
+            const float half = other->getContentSize().height * other->getScaleY() / 2;
+            top = std::max(top, other->getPositionY() + half);
+            bottom = std::min(bottom, other->getPositionY() - half);
+        }
+    }
+    const bool below = tile->getPositionY() < (top + bottom) / 2;
+    const float x = std::clamp(tile->getPositionX() - line.width / 2, kEdgeMargin,
                                std::max(kEdgeMargin, visible.width - line.width - kEdgeMargin));
-    const float y = std::min(at.y + above, visible.height - line.height - kEdgeMargin);
+    const float y = below ? std::max(kEdgeMargin, bottom - kLineGap - line.height)
+                          : std::min(top + kLineGap, visible.height - line.height - kEdgeMargin);
     hintLine_->setPosition(x, y);
 }

@@ -2,6 +2,7 @@
 // and its hand's answer, and the bomb's blast.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -79,18 +80,21 @@ TEST_F(PlaySceneFeedbackTest, TheTutorialLineShowsBesideTheHandInTheHostsLanguag
         runSeconds(0.05);
         ASSERT_NE(hintLine(), nullptr);
         EXPECT_EQ(hintLineText(), chinese ? "点一下手指着的牌" : "Tap the tile the hand points to");
-        // Just above the tile the hand points to, on the screen.
-        const engine::Vec2 tileAt = tile(game->hintFirst)->getPosition();
+        // Beside the board, hiding no tile, on the screen.
         const engine::Rect line = hintLine()->getBoundingBox();
-        EXPECT_GT(line.minY(), tileAt.y);
-        EXPECT_LT(line.minY() - tileAt.y, 120.0f);
+        for (int cell = 0; cell < game->cellCount(); ++cell) {
+            if (const engine::Sprite* sprite = tile(cell)) {
+                EXPECT_FALSE(line.intersects(sprite->getBoundingBox())) << "cell " << cell;
+            }
+        }
+        EXPECT_LT(std::fabs(line.midY() - tile(game->hintFirst)->getPositionY()), 150.0f)
+            << "near the tile the hand points to";
         EXPECT_GE(line.minX(), 0.0f);
         EXPECT_LE(line.maxX(), engine::director().getVisibleSize().width);
 
         tapCell(game->hintFirst);
         runSeconds(0.05);
-        ASSERT_NE(hintLine(), nullptr) << "the line follows the hand to the second tile";
-        EXPECT_GT(hintLine()->getBoundingBox().minY(), tile(game->hintSecond)->getPosition().y);
+        ASSERT_NE(hintLine(), nullptr) << "the line stays while the hand points to the second";
         tapCell(game->hintSecond);
         EXPECT_EQ(hintLine(), nullptr) << "and goes with the hand";
         game->removeFromParent();
