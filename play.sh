@@ -9,8 +9,6 @@ repo=$PWD
 source scripts/packages.sh
 source scripts/setup.sh
 orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}"
-# Only the game itself: the tools, tests and benchmarks are ./test.sh's.
-orchard_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_TESTS=OFF
-cmake --build build --target orchard-tiles
+orchard_build_game build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_TESTS=OFF
 cd "$caller"
 exec "$repo/build/orchard-tiles" "$@"

@@ -10,7 +10,6 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
-#include "game/Game.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/GameAds.h"
 #include "screens/GameDesc.h"
@@ -18,6 +17,7 @@
 #include "screens/MainMenuLayer.h"
 #include "screens/SceneChange.h"
 #include "screens/Shake.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 
