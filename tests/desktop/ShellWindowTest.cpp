@@ -178,6 +178,16 @@ TEST_F(ShellWindowTest, EscapeAndBackspaceReachTheGameAsTheBackKey) {
                                             engine::KeyCode::Return, engine::KeyCode::P}));
 }
 
+TEST_F(ShellWindowTest, TheWindowIsNamedAsTheShellIsTold) {
+    InputProbe app;
+    desktop::Shell shell(options);
+    shell.setTitle("果园连连看");
+    ASSERT_TRUE(shell.start());
+    ASSERT_NE(shell.window(), nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(shell.window()), "果园连连看");
+    EXPECT_EQ(shell.run(app), 0);
+}
+
 TEST_F(ShellWindowTest, TheMouseWheelPagesAsThePageKeysDo) {
     InputProbe app;
     desktop::Shell shell(options);

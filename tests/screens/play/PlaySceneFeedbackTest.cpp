@@ -50,6 +50,8 @@ TEST_F(PlaySceneFeedbackTest, ABlockedTileShakesBrieflyAndNothingElseHappens) {
     sounds->clear();
     tapCell(1);
     EXPECT_TRUE(screens::isShaking(tile(1)));
+    runSeconds(0.05);
+    EXPECT_GT(std::fabs(tile(1)->getRotation()), 3.0f) << "it turns to be seen";
     EXPECT_FALSE(game->isValiableNode(game->selectedPoint));
     EXPECT_EQ(played("link_dianji.mp3"), 0) << "no sound, as for any ignored tap";
     for (const int other : {0, 2, 4}) {
