@@ -87,15 +87,6 @@ engine::Scene* ChooseLayer::scene() {
     return screens::sceneHolding<ChooseLayer>();
 }
 
-ChooseLayer::~ChooseLayer() {
-    if (keyListener_) {
-        engine::director().eventDispatcher().removeListener(keyListener_.get());
-    }
-    if (lockListener_) {
-        engine::director().eventDispatcher().removeListener(lockListener_.get());
-    }
-}
-
 int ChooseLayer::levelCount() {
     return static_cast<int>(GameManage::levelJson.size());
 }
@@ -207,9 +198,7 @@ bool ChooseLayer::init() {
     engine::director().eventDispatcher().addListener(lockListener_.get(), lockProbe);
 
     scheduleUpdate();
-    keyListener_ = engine::KeyListener::create();
-    keyListener_->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-    engine::director().eventDispatcher().addListener(keyListener_.get(), this);
+    listenForKeys([this](engine::KeyCode key) { onKeyReleased(key); });
     return true;
 }
 

@@ -62,7 +62,7 @@ public:
     ChooseLayer() = default;
 
 protected:
-    ~ChooseLayer() override;
+    ~ChooseLayer() override = default;
 
 private:
     void placeDots(float dotShift);
@@ -70,6 +70,6 @@ private:
     bool onLockedLevelTouch(engine::Touch* touch);
     void goBack();
 
-    engine::RefPtr<engine::KeyListener> keyListener_;
+    // Goes with the probe node it listens on, which the layer owns.
     engine::RefPtr<engine::TouchListener> lockListener_;
 };

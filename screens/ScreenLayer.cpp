@@ -1,54 +1,21 @@
 #include "screens/ScreenLayer.h"
 
-#include "screens/SceneChange.h"
+#include <utility>
+
+#include "engine/core/Director.h"
 
 namespace screens {
 
-void ScreenLayer::onExitTransitionDidStart() {
-    leave();
-    engine::LayerColor::onExitTransitionDidStart();
+ScreenLayer::~ScreenLayer() {
+    if (keyListener_) {
+        engine::director().eventDispatcher().removeListener(keyListener_.get());
+    }
 }
 
-void ScreenLayer::onExit() {
-    leave();
-    engine::LayerColor::onExit();
-}
-
-void ScreenLayer::addPanel(engine::Node* panel) {
-    openOnOwnScene(this, panel);
-}
-
-bool ScreenLayer::isCovered() const {
-    engine::Node* top = engine::ui::KeyboardFocus::topmostScope(getScene());
-    return top != nullptr && top != this;
-}
-
-bool ScreenLayer::useFocusKey(engine::KeyCode key) {
-    if (left_) {
-        return false;
-    }
-    engine::Node* scope = engine::ui::KeyboardFocus::topmostScope(getScene());
-    if (scope == nullptr) {
-        return false;
-    }
-    if (const auto move = engine::ui::focusMoveOf(key)) {
-        focus_.move(scope, *move);
-        return true;
-    }
-    if (key == engine::KeyCode::Return || key == engine::KeyCode::Space) {
-        return focus_.press(scope);
-    }
-    return false;
-}
-
-void ScreenLayer::leave() {
-    if (left_) {
-        return;
-    }
-    left_ = true;
-    focus_.clear();
-    unscheduleUpdate();
-    stopAllActions();
+void ScreenLayer::listenForKeys(std::function<void(engine::KeyCode)> onReleased) {
+    keyListener_ = engine::KeyListener::create();
+    keyListener_->onKeyReleased = std::move(onReleased);
+    engine::director().eventDispatcher().addListener(keyListener_.get(), this);
 }
 
 }  // namespace screens

@@ -16,13 +16,14 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/Widget.h"
+#include "screens/ScreenLayer.h"
 #include "state/GameEnvironment.h"
 
 // The play scene's layer: the board of GameBoard, drawn, with its heads-up display, the
 // player's touches, the props and the stage clock. Every tile is a background sprite
 // (child of this layer, tag = cell index + kTileTagBase) carrying its picture as a child
 // with tag kPictureTag.
-class Game : public engine::Layer, public GameBoard, public PlaySceneLink {
+class Game : public screens::ScreenBase<engine::Layer>, public GameBoard, public PlaySceneLink {
 public:
     static constexpr int kTileTagBase = 100;
     static constexpr int kPictureTag = 1000;
@@ -163,9 +164,6 @@ public:
     // A won level is waiting for its star rating.
     bool isWinPending() const { return winPending_; }
 
-    void onExitTransitionDidStart() override;
-    void onExit() override;
-
     // The tutorial hand, or none.
     engine::RefPtr<engine::Sprite> hintHand;
 
@@ -206,9 +204,8 @@ private:
     void placeBars();
     // Stops everything of this scene's own: its clock, tasks, actions and touches. A win
     // still waiting for its rating is recorded at once, without a panel.
-    void leaveScene();
+    void onLeave() override;
     void recordWin();
-    void addPanel(engine::Node* panel);
     void listenToKeys();
     void ringTile(int index);
     // Keeps the ring on a tile of the board: a ringed tile that went moves it to the
@@ -224,12 +221,10 @@ private:
     int sceneLevel_ = 0;  // the level this scene plays
     bool winPending_ = false;
     int finalScore_ = 0;  // the score of a won level, bonus included
-    bool left_ = false;
     engine::RefPtr<engine::TouchListener> boardListener_;
     engine::RefPtr<engine::KeyListener> keyListener_;
     engine::RefPtr<engine::ui::FocusRing> tileRing_;
     int focusedTile_ = -1;
     engine::Vec2 focusPoint_;
-    engine::ui::KeyboardFocus panelFocus_;
     engine::RefPtr<engine::Node> hintLine_;
 };

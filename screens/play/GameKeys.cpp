@@ -68,7 +68,7 @@ void Game::listenToKeys() {
 }
 
 void Game::onKeyReleased(engine::KeyCode key) {
-    if (left_) {
+    if (hasLeft()) {
         return;
     }
     const bool back = key == engine::KeyCode::Back || key == engine::KeyCode::Backspace ||
@@ -84,13 +84,13 @@ void Game::onKeyReleased(engine::KeyCode key) {
         if (back) {
             tapNamed(panel, "_close");
         } else if (const auto move = engine::ui::focusMoveOf(key)) {
-            panelFocus_.move(panel, *move);
+            keyboardFocus().move(panel, *move);
         } else if (key == engine::KeyCode::Return || key == engine::KeyCode::Space) {
-            panelFocus_.press(panel);
+            keyboardFocus().press(panel);
         }
         return;
     }
-    panelFocus_.clear();
+    keyboardFocus().clear();
     if (back) {
         tapNamed(gameLayout, "_pause");
     } else if (key == engine::KeyCode::R) {
