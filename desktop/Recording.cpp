@@ -402,10 +402,21 @@ private:
                               : what == "move" ? Kind::TouchMoved
                                                : Kind::TouchEnded;
             recording.events.push_back({pass, InputEvent::touch(kind, *finger, {*x, *y})});
+        } else if (what == "hover") {
+            const auto x = words.size() == 4 ? coordinateOf(words[2]) : std::nullopt;
+            const auto y = words.size() == 4 ? coordinateOf(words[3]) : std::nullopt;
+            if (!x || !y) {
+                return error(
+                    "a pointer at rest takes the form \"PASS hover X Y\", two finite "
+                    "coordinates");
+            }
+            recording.events.push_back({pass, InputEvent::hover({*x, *y})});
         } else if (what == "key") {
             const auto key = words.size() == 3 ? keyNamed(words[2]) : std::nullopt;
             if (!key) {
-                return error("a key takes the form \"PASS key back|backspace|return|menu\"");
+                return error(
+                    "a key takes the form \"PASS key NAME\", NAME one of the keys "
+                    "of the format (back, return, left, a ...)");
             }
             recording.events.push_back({pass, InputEvent::keyReleased(*key)});
         } else if (what == "background" || what == "foreground" || what == "quit") {
@@ -518,30 +529,30 @@ RecordingParse readRecording(const std::string& path) {
     return parsed;
 }
 
+namespace {
+
+constexpr std::string_view kKeyNames[] = {
+    "unknown", "back",  "backspace", "return", "menu",    "tab",       "back-tab", "space",
+    "left",    "right", "up",        "down",   "page-up", "page-down", "a",        "b",
+    "c",       "d",     "e",         "f",      "g",       "h",         "i",        "j",
+    "k",       "l",     "m",         "n",      "o",       "p",         "q",        "r",
+    "s",       "t",     "u",         "v",      "w",       "x",         "y",        "z"};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(engine::KeyCode::Z) + 1,
+              "every key has a name in recordings");
+
+}  // namespace
+
 std::string_view nameOfKey(engine::KeyCode key) {
-    switch (key) {
-        case engine::KeyCode::Back:
-            return "back";
-        case engine::KeyCode::Backspace:
-            return "backspace";
-        case engine::KeyCode::Return:
-            return "return";
-        case engine::KeyCode::Menu:
-            return "menu";
-        case engine::KeyCode::Unknown:
-            break;
-    }
-    return "unknown";
+    const auto index = static_cast<std::size_t>(key);
+    return index < std::size(kKeyNames) ? kKeyNames[index] : kKeyNames[0];
 }
 
 std::optional<engine::KeyCode> keyNamed(std::string_view name) {
-    for (const engine::KeyCode key : {engine::KeyCode::Back, engine::KeyCode::Backspace,
-                                      engine::KeyCode::Return, engine::KeyCode::Menu}) {
-        if (nameOfKey(key) == name) {
-            return key;
-        }
+    const auto* found = std::find(std::begin(kKeyNames) + 1, std::end(kKeyNames), name);
+    if (found == std::end(kKeyNames)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return static_cast<engine::KeyCode>(found - std::begin(kKeyNames));
 }
 
 std::string formatStart(const RecordingStart& start) {
@@ -593,6 +604,9 @@ std::string formatEvent(long pass, const InputEvent& event) {
             break;
         case Kind::KeyReleased:
             line += "key " + std::string(nameOfKey(event.key));
+            break;
+        case Kind::Hover:
+            line += "hover " + coordinate(event.at.x) + ' ' + coordinate(event.at.y);
             break;
         case Kind::Background:
             line += "background";

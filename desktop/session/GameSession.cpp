@@ -184,6 +184,11 @@ bool sameEnd(const RecordingEnd& recorded, const RecordingEnd& replayed) {
 
 }  // namespace
 
+std::string windowTitleFor(std::string_view language) {
+    // As the desktop's menu names the game.
+    return language == "zh" ? "果园连连看" : "Orchard Tiles";
+}
+
 int runGame(const Options& given, const SessionHooks& hooks) {
     const auto launched = std::chrono::steady_clock::now();
     Options options = given;
@@ -290,6 +295,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     const platform::ScopedPurchaseService purchasesInstalled(purchases);
 
     Shell shell(options, launched);
+    shell.setTitle(windowTitleFor(host.language()));
     InputScript* script = replayScript ? replayScript.get() : hooks.script;
     shell.setScript(script);
     if (writer.isOpen()) {

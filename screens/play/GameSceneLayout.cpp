@@ -63,6 +63,9 @@ Game::~Game() {
     if (boardListener_) {
         engine::director().eventDispatcher().removeListener(boardListener_.get());
     }
+    if (keyListener_) {
+        engine::director().eventDispatcher().removeListener(keyListener_.get());
+    }
     mapNodes.clear();
 }
 
@@ -148,6 +151,7 @@ void Game::initView() {
     };
     boardListener_->setSwallowTouches(false);
     engine::director().eventDispatcher().addListener(boardListener_.get(), this);
+    listenToKeys();
 }
 
 void Game::bindButton(const std::string& name,

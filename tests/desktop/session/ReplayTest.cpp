@@ -298,3 +298,12 @@ TEST(ReplayRefusalTest, ABrokenRecordingIsRefusedWithItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowTitleTest, TheWindowIsNamedInTheHostsLanguage) {
+    EXPECT_EQ(desktop::windowTitleFor("en"), "Orchard Tiles");
+    EXPECT_EQ(desktop::windowTitleFor("zh"), "果园连连看");
+}
+
+}  // namespace
