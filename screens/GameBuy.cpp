@@ -4,12 +4,14 @@
 
 #include "engine/store/NotificationCenter.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/PanelLayout.h"
 #include "screens/PurchaseVerifyingLayer.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
 #include "state/GameNotifications.h"
+#include "state/PurchaseListener.h"
 #include "state/SettingsKeys.h"
 
 namespace {
@@ -18,6 +20,9 @@ namespace {
 constexpr char kPackPrefix[] = "_money";
 constexpr std::size_t kPackDigit = 6;
 constexpr int kPacks = 4;
+// Each pack's price plaque ("_price" and the pack's digit) and its text.
+constexpr char kPricePrefix[] = "_price";
+constexpr char kPriceText[] = "_priceText";
 
 }  // namespace
 
@@ -31,24 +36,20 @@ GameBuy::~GameBuy() {
 }
 
 bool GameBuy::init() {
-    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
+    // Without its buttons the shop could not be closed: any tap closes it.
+    if (!initPanel(kVeilAlpha, kLayoutFile, [this] { continueGame(); })) {
         return false;
     }
-    rootWidget = screens::addCentredLayout(*this, kLayoutFile);
+    rootWidget = layout();
     if (rootWidget == nullptr) {
-        // Without its buttons the shop could not be closed: any tap closes it.
-        screens::swallowTouchesBelow(*this, [this] { continueGame(); });
         return true;
     }
-    if (engine::ui::Widget* glow = screens::findLayoutWidget(rootWidget, kLayoutFile, "_bg2")) {
+    if (engine::ui::Widget* glow = part("_bg2")) {
         glow->setVisible(false);
     }
-    if (engine::ui::Widget* body = screens::findLayoutWidget(rootWidget, kLayoutFile, "_bg")) {
-        body->setScale(0.0f);
-        body->runAction(screens::makePopIn());
-    }
-    screens::findLayoutWidget(rootWidget, kLayoutFile, "_title");
-    if (engine::ui::Widget* desc = screens::findLayoutWidget(rootWidget, kLayoutFile, "_buyDesc")) {
+    popIn("_bg");
+    part("_title");
+    if (engine::ui::Widget* desc = part("_buyDesc")) {
         desc->ignoreContentAdaptWithSize(true);
     }
     bind("_close", &GameBuy::continueGame);
@@ -57,11 +58,12 @@ bool GameBuy::init() {
     centre.addObserver(this, kRefreshPropsNotification, [this] { setAdState(this); });
     centre.addObserver(this, kRefreshVideoAdsNotification, [this] { setAdState(this); });
     for (int pack = 1; pack <= kPacks; ++pack) {
-        bind((kPackPrefix + std::to_string(pack)).c_str(), &GameBuy::buy);
+        bind(kPackPrefix + std::to_string(pack), &GameBuy::buy);
+        showPrice(pack);
     }
     bind("_money5", &GameBuy::playAds);
     bind("_vedio", &GameBuy::playAds);
-    videoButton = screens::findLayoutWidget(rootWidget, kLayoutFile, "_vedio");
+    videoButton = part("_vedio");
     // The offer waits for the next word on videos, even when one is ready now.
     showVideoOffer(false);
     // Only the shop's buttons take touches: the level under it stays out of reach.
@@ -69,11 +71,17 @@ bool GameBuy::init() {
     return true;
 }
 
-void GameBuy::bind(const char* name, void (GameBuy::*handler)(engine::Ref*, TouchEventType)) {
-    if (engine::ui::Widget* widget = screens::findLayoutWidget(rootWidget, kLayoutFile, name)) {
-        widget->addTouchEventListener([this, handler](engine::Ref* sender, TouchEventType type) {
-            (this->*handler)(sender, type);
-        });
+void GameBuy::showPrice(int pack) {
+    // The price as the store reports it; until it has, the plaque stays away.
+    const std::string price = PurchaseListener::priceOfPack(pack);
+    auto* plaque = engine::ui::findChildByName<engine::ui::Widget>(
+        rootWidget, kPricePrefix + std::to_string(pack));
+    if (plaque == nullptr) {
+        return;
+    }
+    plaque->setVisible(!price.empty());
+    if (auto* text = engine::ui::findChildByName<engine::ui::Text>(plaque, kPriceText)) {
+        text->setString(price);
     }
 }
 
@@ -139,13 +147,5 @@ void GameBuy::continueGame(engine::Ref*, TouchEventType type) {
     if (gEnv.currentGame != nullptr) {
         GameManage::GameState = true;
     }
-    // Its parent may hold the last reference; the handler still runs to its end.
-    const engine::RefPtr<GameBuy> keep(this);
-    removeFromParent();
-}
-
-void GameBuy::onExitTransitionDidStart() {
-    // The pop-in of a shop whose scene is leaving has nothing left to show.
-    cleanup();
-    engine::LayerColor::onExitTransitionDidStart();
+    close();
 }

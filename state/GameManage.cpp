@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "board/LevelFiles.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/draw/SpriteFrame.h"
@@ -60,6 +62,10 @@ constexpr char kStarsLeaderboard[] = "T_MStars";
 
 // Gold of packs 1 to 4; the first successful purchase is credited twice.
 constexpr std::array<std::int32_t, 4> kPackGold{62, 188, 340, 1568};
+
+bool firstPurchaseDoubles() {
+    return engine::settings().getInteger(keys::kFirstPay, 0) == 0;
+}
 
 std::vector<std::string> creditedPurchases() {
     std::vector<std::string> credited;
@@ -278,14 +284,68 @@ bool GameManage::wasCredited(const std::string& transactionId) {
     return std::find(credited.begin(), credited.end(), transactionId) != credited.end();
 }
 
+GameManage::PackCredit GameManage::packCredit(std::int32_t pack) {
+    if (pack < 1 || pack > static_cast<std::int32_t>(kPackGold.size())) {
+        return {};
+    }
+    const std::int32_t gold = kPackGold[static_cast<std::size_t>(pack) - 1];
+    return {gold, firstPurchaseDoubles() ? 2 * gold : gold};
+}
+
+namespace {
+
+// Credits kept for one save at the end (see beginCredits): how deeply nested, and the
+// payments to finish once that save is on disk.
+struct CreditBatch {
+    int depth = 0;
+    int credited = 0;
+    std::vector<std::string> toFinish;
+};
+
+CreditBatch& creditBatch() {
+    static CreditBatch batch;
+    return batch;
+}
+
+}  // namespace
+
+void GameManage::beginCredits() {
+    ++creditBatch().depth;
+}
+
+void GameManage::endCredits() {
+    CreditBatch& batch = creditBatch();
+    if (batch.depth == 0 || --batch.depth > 0) {
+        return;
+    }
+    std::vector<std::string> toFinish;
+    toFinish.swap(batch.toFinish);
+    const int credited = std::exchange(batch.credited, 0);
+    if (!engine::settings().flush()) {
+        if (credited > 0) {
+            engine::log(engine::LogLevel::Warning, "purchase",
+                        std::to_string(credited) +
+                            " gold pack(s) are credited but could not be saved; the purchases "
+                            "stay open with the store");
+        }
+        return;
+    }
+    for (const std::string& transactionId : toFinish) {
+        platform::purchaseService().finishPurchase(transactionId);
+    }
+}
+
 void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string& transactionId) {
     auto& store = engine::settings();
+    CreditBatch& batch = creditBatch();
     if (success) {
         if (wasCredited(transactionId)) {
             // The store is repeating a purchase it has paid out already: after a restart
             // when the process ended before finishing, or twice in one go. Finish it once
             // the credit is on disk; until then it is safer that the store asks again.
-            if (store.flush()) {
+            if (batch.depth > 0) {
+                batch.toFinish.push_back(transactionId);
+            } else if (store.flush()) {
                 platform::purchaseService().finishPurchase(transactionId);
             }
             return;
@@ -302,7 +362,12 @@ void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string&
         rememberCredited(transactionId);
         // The gold and the note that it was paid reach the disk in one save; only then may
         // the store forget the purchase.
-        if (store.flush()) {
+        if (batch.depth > 0) {
+            ++batch.credited;
+            if (!transactionId.empty()) {
+                batch.toFinish.push_back(transactionId);
+            }
+        } else if (store.flush()) {
             if (!transactionId.empty()) {
                 platform::purchaseService().finishPurchase(transactionId);
             }
@@ -343,6 +408,7 @@ void GameManage::resetForTests() {
     SoundOn = true;
     MusicOn = true;
     pPurchaseLayer = nullptr;
+    creditBatch() = {};
     Gold = 0;
     refreshNum = 0;
     mirrorNum = 0;
@@ -354,4 +420,12 @@ void GameManage::resetForTests() {
     NowStar = 0;
     TotalScore = 0;
     isShowingAds = false;
+}
+
+// A catalogue that does not load leaves the mode without levels: nothing can be started,
+// rather than stages that are won before they begin.
+void GameManage::loadLevelData() {
+    getInstance()->initCurrentStar();
+    std::optional<Json::Value> levels = loadLevelCatalogue(gameMode);
+    levelJson = levels ? std::move(*levels) : Json::Value(Json::arrayValue);
 }

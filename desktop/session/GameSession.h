@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "desktop/CommandLine.h"
 #include "desktop/InputEvent.h"
@@ -59,5 +61,9 @@ private:
 
 // Runs a GameSession to its end. Returns the process's exit code.
 int runGame(const Options& options, const SessionHooks& hooks = {});
+
+// The window's title in the host's language ("en" or "zh"), as the desktop's menu names
+// the game.
+std::string windowTitleFor(std::string_view language);
 
 }  // namespace desktop

@@ -15,7 +15,7 @@
 #include "desktop/session/GameSession.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "game/Game.h"
+#include "screens/play/Game.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -172,7 +172,6 @@ protected:
         ChildSetup child;
         child.folder = folder().string();
         child.environment["SDL_AUDIODRIVER"] = "dummy";
-        child.deadline = std::chrono::seconds(120);
         return runChild(ORCHARD_TILES_BINARY,
                         {"--offscreen", "--replay", recording.string(), "--screenshot", screenshot},
                         child);
@@ -296,6 +295,15 @@ TEST(ReplayRefusalTest, ABrokenRecordingIsRefusedWithItsLine) {
         << run.err;
     EXPECT_FALSE(fs::exists(folder.parent_path() / "escape.json"));
     fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowTitleTest, TheWindowIsNamedInTheHostsLanguage) {
+    EXPECT_EQ(desktop::windowTitleFor("en"), "Orchard Tiles");
+    EXPECT_EQ(desktop::windowTitleFor("zh"), "果园连连看");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "desktop/session/GameSession.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "game/Game.h"
+#include "screens/play/Game.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
 #include "tools/monkey/GameScreens.h"
@@ -66,6 +66,8 @@ protected:
         options.frameWidth = 360;
         options.frameHeight = 640;
         options.frameGiven = true;
+        // The monkey meets the host's advert too, as the monkey command runs the game.
+        options.adverts = true;
     }
 
     void TearDown() override {
