@@ -94,4 +94,20 @@ if orchard_configure_package build-package && build build-package "package build
   fi
 fi
 
+orchard_step "Browser build"
+# The site built with emscripten (the libraries once, into a cache) and played in headless
+# Chromium; it needs the normal build's record-level for its replay test.
+start=$SECONDS
+mkdir -p build-web
+web/scripts/browser-tests.sh build-test build-web/tests 2>&1 | tee build-web/tests.log |
+  grep -E '^FAILED' | sed 's/^/  /'
+counts=$(tail -n 1 build-web/tests.log)
+if [[ "$counts" =~ ^browser:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+  orchard_count "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+  echo "browser build: ${BASH_REMATCH[1]} passed, ${BASH_REMATCH[2]} failed ($((SECONDS - start)) s; log: build-web/tests.log)"
+else
+  orchard_verdict "browser build" 1 "it ended without its counts; see build-web/tests.log"
+  tail -n 20 build-web/tests.log | sed 's/^/    /'
+fi
+
 orchard_closing

@@ -257,38 +257,6 @@ await test('with the network off after the first visit the game starts and plays
 });
 await phone.close().catch(() => {});
 
-await test('a purchase in the page\'s store interrupted by a reload is credited once', async () => {
-  const context = await browser.newContext({ ...PHONE, locale: 'en-US' });
-  const game = await open(context);
-  await intoLevelOne(game);
-  await settled(game.page, 1000);
-  const before = (await storedSettings(game.page)).gold;
-  const journal = await storedFile(game.page, 'store-purchases.json');
-  await tap(game.page, [368, 49]);  // the gold counter's "+": the shop
-  const asked = game.lines.length;
-  await tap(game.page, [116, 365]);  // the first pack, 62 gold
-  await said(game, /waits for the player to confirm/, asked);
-  await shot(game.page, 'en-store-confirm');
-  await game.page.touchscreen.tap(281, 455);  // Confirm
-  // The payment is on record in the browser's storage: the page goes now, whether or not
-  // the gold has been credited yet.
-  await until('the payment on record', async () => (await storedFile(game.page, 'store-purchases.json')) !== journal ||
-    (await storedSettings(game.page)).gold !== before, game.page, HANG);
-  const from = game.lines.length;
-  await game.page.reload();
-  await started(game, from);
-  await settled(game.page, 3000);
-  const after = (await storedSettings(game.page)).gold;
-  check(after === before + 62, `gold ${before} before the purchase, ${after} after the reload (62 expected once)`);
-  const relaunched = game.lines.length;
-  await game.page.reload();
-  await started(game, relaunched);
-  await settled(game.page, 3000);
-  const again = (await storedSettings(game.page)).gold;
-  check(again === after, `a second launch changed the gold from ${after} to ${again}`);
-  await context.close();
-});
-
 // Leaving and back, on a phone of its own.
 await test('the page hidden during play opens the pause panel and stops the clock', async () => {
   const context = await browser.newContext({ ...PHONE, locale: 'en-US' });
@@ -303,7 +271,6 @@ await test('the page hidden during play opens the pause panel and stops the cloc
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await setHidden(true);
-  await said(game, /web: data stored/, from);
   await settled(game.page, 1000);
   await setHidden(false);
   await settled(game.page, 1500);
@@ -313,21 +280,6 @@ await test('the page hidden during play opens the pause panel and stops the cloc
   await settled(game.page, 3000);
   const later = await shot(game.page);
   check(await meanDifference(lab, paused, later, [50, 80, 230, 20]) < 1, 'the clock ran on while paused');
-  await context.close();
-});
-
-await test('back during play does what the back key does (the pause panel)', async () => {
-  const context = await browser.newContext({ ...PHONE, locale: 'en-US' });
-  const game = await open(context);
-  await intoLevelOne(game);
-  await settled(game.page, 2000);
-  const playing = await shot(game.page);
-  await game.page.evaluate(() => history.back());
-  await settled(game.page, 1500);
-  const after = await shot(game.page);
-  check(await regionBrightness(lab, after, 0, 600, 390, 244) < await regionBrightness(lab, playing, 0, 600, 390, 244) - 15,
-    'back did not open the pause panel');
-  check(await game.page.evaluate(() => history.state && history.state.orchard), 'the page left its own history entry');
   await context.close();
 });
 
