@@ -13,6 +13,8 @@ source scripts/setup.sh
 source web/scripts/web-setup.sh
 orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}" "${ORCHARD_TEST_PACKAGES[@]}" "${ORCHARD_WEB_PACKAGES[@]}"
 orchard_web_ensure_npm
+# Other builds share the machine: at most four jobs unless told otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 orchard_build build-perf -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 prefix=$(orchard_web_deps)
 orchard_web_build "$prefix" build-web
