@@ -338,6 +338,9 @@ bool Shell::start() {
     } else {
         clock_ = std::make_unique<engine::SteadyClock>();
     }
+    // A frame that changes nothing on screen costs no drawing, one that changes a little
+    // costs a little; the pixels are a whole frame's either way.
+    renderer_->setDrawOnlyChanges(true);
     director.setClock(clock_.get());
     director.setFrameTarget(renderer_.get());
     return true;
@@ -522,6 +525,10 @@ void Shell::pollEvents(engine::Application& app) {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                         deliver(app, InputEvent::moment(Kind::Foreground));
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        // What the window showed may be gone; the next frame is drawn whole.
+                        renderer_->invalidate();
                         break;
                     default:
                         break;
