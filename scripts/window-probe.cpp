@@ -84,8 +84,8 @@ bool showsPixels(Display* display, Window window, int& width, int& height) {
         attributes.map_state != IsViewable || attributes.width < 2 || attributes.height < 2) {
         return false;
     }
-    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return false;
     }

@@ -305,8 +305,8 @@ void Renderer::endFrame() {
         const bool sameGround =
             !wholeFrameDue_ && SDL_RectEquals(&viewport_, &lastViewport_) &&
             wholeWidth_ == lastWholeWidth_ && wholeHeight_ == lastWholeHeight_ &&
-            clearColor_ == lastClearColor_ && (direct_ != nullptr ? direct_->pixels : nullptr) ==
-                                                  lastPixels_ &&
+            clearColor_ == lastClearColor_ &&
+            (direct_ != nullptr ? direct_->pixels : nullptr) == lastPixels_ &&
             std::memcmp(&unitsToPixels_, &lastUnitsToPixels_, sizeof unitsToPixels_) == 0;
         // Only pixels of our own keep what the last frame left in them.
         const bool partsServe = sameGround && direct_ != nullptr && !accelerated_ &&
@@ -746,7 +746,7 @@ void Renderer::drawQuad(SDL_Texture* texture, const SDL_Rect* source, int textur
 }
 
 void Renderer::fillRectNow(const AffineTransform& world, Size size, Color4B color) {
-    if ( color.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f)) {
+    if (color.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f)) {
         return;
     }
     const AffineTransform m = unitsToPixels_ * world;
