@@ -451,11 +451,22 @@ std::vector<SDL_Rect> Renderer::changedArea() const {
         }
         SDL_UnionRect(&*cheapest, &bounds, &*cheapest);
     };
-    for (std::size_t i = head; i < before - tail; ++i) {
-        add(lastKept_[i].bounds);
-    }
-    for (std::size_t i = head; i < now - tail; ++i) {
-        add(kept_[i].bounds);
+    if (before == now) {
+        // The same number of draws: a pixel that no changed draw touches meets the same
+        // draws in the same order, so only the changed ones' places are drawn again.
+        for (std::size_t i = head; i < now - tail; ++i) {
+            if (!lastKept_[i].sameDraw(kept_[i])) {
+                add(lastKept_[i].bounds);
+                add(kept_[i].bounds);
+            }
+        }
+    } else {
+        for (std::size_t i = head; i < before - tail; ++i) {
+            add(lastKept_[i].bounds);
+        }
+        for (std::size_t i = head; i < now - tail; ++i) {
+            add(kept_[i].bounds);
+        }
     }
     // Unions may have come to overlap; overlapping parts would be drawn twice.
     for (bool merged = true; merged;) {
