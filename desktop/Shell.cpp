@@ -611,6 +611,31 @@ void Shell::recordEnd() {
     }
 }
 
+void Shell::waitForWork(double frameStart) {
+    const engine::Director& director = engine::director();
+    const double interval = director.getAnimationInterval();
+    double due = director.secondsUntilDue();
+    if (idleDue_) {
+        due = std::min(due, idleDue_());
+    }
+    // A replay keeps to its passes; anything else with nothing to do before the next frame
+    // sleeps until the engine has work or input comes, in steps short enough to notice a
+    // quit signal.
+    const double spent = realClock_.now() - frameStart;
+    if (script_ == nullptr && due > interval) {
+        const double wait = std::min(due, kLongestWait) - spent;
+        if (wait > 0.001) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000.0));
+        }
+        return;
+    }
+    // Something moves: the next frame comes at the frame interval.
+    const double wait = std::min(kLongestWait, interval - spent);
+    if (wait > 0.001) {
+        SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+}
+
 int Shell::run(engine::Application& app) {
     engine::Director& director = engine::director();
     if (!signalled() && renderer_ == nullptr) {
@@ -673,13 +698,7 @@ int Shell::run(engine::Application& app) {
             break;
         }
         if (!options_.offscreen) {
-            // Vsync usually paces the loop; this keeps a stopped or unsynced loop from
-            // spinning, in steps short enough to notice a quit signal.
-            const double spent = realClock_.now() - frameStart;
-            const double wait = std::min(kLongestWait, director.getAnimationInterval() - spent);
-            if (wait > 0.001) {
-                SDL_Delay(static_cast<Uint32>(wait * 1000.0));
-            }
+            waitForWork(frameStart);
         }
     }
     director.setFrameTarget(renderer_.get());

@@ -243,6 +243,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
         purchases.deliverResults();
         GameManage::watchVideo(seconds);
     });
+    shell.setIdleDue([&] { return host.secondsUntilDue(); });
     int code = 0;
     {
         GameApplication app({options.level, options.seed});
