@@ -144,7 +144,9 @@ std::string labelOf(const engine::Renderer& renderer) {
 }  // namespace
 
 Shell::Shell(Options options, LaunchTimer::Clock::time_point launched)
-    : options_(std::move(options)), timer_(launched) {}
+    : options_(std::move(options)), timer_(launched) {
+    timer_.mark("start");  // up to the shell: the process's start and the command line
+}
 
 Shell::~Shell() {
     shutDown();

@@ -34,7 +34,8 @@ namespace desktop {
 // frame, after the player's data is saved.
 class Shell {
 public:
-    // `launched` is when the process started, for the first frame's timing line.
+    // `launched` is when the process started, for the first frame's timing line; its first
+    // step, "start", runs from then to the shell's making.
     explicit Shell(Options options,
                    LaunchTimer::Clock::time_point launched = LaunchTimer::Clock::now());
     ~Shell();

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/GameApplication.h"
+#include "desktop/LaunchTimer.h"
 #include "desktop/Recording.h"
 #include "desktop/Shell.h"
 #include "desktop/standins/HostStandIn.h"
@@ -124,7 +126,12 @@ bool sameEnd(const RecordingEnd& recorded, const RecordingEnd& replayed) {
 }  // namespace
 
 int runGame(const Options& given, const SessionHooks& hooks) {
-    const auto launched = std::chrono::steady_clock::now();
+    // The process's first run counts from the process's start (fork, exec, linking, static
+    // set-up), as a player waits; later runs in the same process (tests, the monkey) from
+    // their own start.
+    static bool firstRun = true;
+    const auto launched =
+        std::exchange(firstRun, false) ? LaunchTimer::processStart() : LaunchTimer::Clock::now();
     Options options = given;
 
     // A replay starts from what the recording says, in a data folder of its own.
