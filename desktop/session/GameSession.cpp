@@ -156,6 +156,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
         options.frameGiven = true;
         options.language = start.language;
         options.level = start.level;
+        options.stage = start.stage;
         options.seed = start.seed;
         options.dataDir = replayFolder.path();
         options.drawEvery = start.drawEvery;
@@ -225,6 +226,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
             start.language = host.language();
             start.seed = *options.seed;
             start.level = options.level;
+            start.stage = options.stage;
             start.calendarSeconds = static_cast<long long>(now);
             start.utcOffsetSeconds = state::localUtcOffset(now);
             start.purchaseSession = purchases.session();
@@ -253,7 +255,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     shell.setIdleDue([&] { return host.secondsUntilDue(); });
     int code = 0;
     {
-        GameApplication app({options.level, options.seed});
+        GameApplication app({options.level, options.seed, options.stage});
         code = shell.run(app);
     }
     if (recordingOrReplaying) {
