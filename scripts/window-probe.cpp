@@ -6,7 +6,9 @@
 //   window-probe first-pixels [--server-pid PID] -- COMMAND [ARGS...]
 //       prints "first-pixels MS WIDTHxHEIGHT"
 //   window-probe idle --settle S --seconds T [--server-pid PID] -- COMMAND [ARGS...]
-//       prints "idle APP% SERVER% WIDTHxHEIGHT" (percent of one core, user and system time)
+//       prints "idle APP% SERVER% WIDTHxHEIGHT RSS-MB" (percent of one core, user and system
+//       time, over T seconds that begin S seconds after the first pixels; the resident memory
+//       at the end)
 //
 // The window is the first top-level window mapped after the fork (there is no window
 // manager on the test server, so top-level windows are the root's children).
@@ -71,6 +73,18 @@ std::set<Window> topLevels(Display* display) {
         }
     }
     return found;
+}
+
+// The resident set of a process in megabytes; 0 when it cannot be read.
+double residentMegabytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atof(line.c_str() + 6) / 1024.0;
+        }
+    }
+    return 0.0;
 }
 
 int ignoreErrors(Display*, XErrorEvent*) {
@@ -204,8 +218,9 @@ int main(int argc, char* argv[]) {
     const long long serverAfter = server > 0 ? cpuTicks(server) : 0;
     const double elapsed = (nowMs() - start) / 1000.0;
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::printf("idle %.2f %.2f %dx%d\n", 100.0 * (appAfter - appBefore) / tick / elapsed,
-                100.0 * (serverAfter - serverBefore) / tick / elapsed, width, height);
+    std::printf("idle %.2f %.2f %dx%d %.1f\n", 100.0 * (appAfter - appBefore) / tick / elapsed,
+                100.0 * (serverAfter - serverBefore) / tick / elapsed, width, height,
+                residentMegabytes(child));
     stop(child);
     return 0;
 }
