@@ -4,12 +4,12 @@
 
 #include "engine/core/Actions.h"
 #include "engine/ui/Button.h"
-#include "game/Game.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/ChooseLayer.h"
 #include "screens/PanelLayout.h"
 #include "screens/SceneChange.h"
 #include "screens/ShareShot.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 
 namespace {

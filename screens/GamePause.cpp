@@ -6,12 +6,12 @@
 #include "engine/media/AudioEngine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
-#include "game/Game.h"
 #include "screens/ChooseLayer.h"
 #include "screens/GameDesc.h"
 #include "screens/PanelLayout.h"
 #include "screens/SceneChange.h"
 #include "screens/SoundSwitches.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 

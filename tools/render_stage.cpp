@@ -14,8 +14,8 @@
 #include "engine/draw/SpriteFrame.h"
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
-#include "game/Game.h"
 #include "platform/GlobalPlatform.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 
 namespace {

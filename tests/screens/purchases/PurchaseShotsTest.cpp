@@ -10,11 +10,11 @@
 #include "desktop/standins/PurchaseStandIn.h"
 #include "engine/draw/Renderer.h"
 #include "engine/ui/Widget.h"
-#include "game/Game.h"
 #include "screens/GameBuy.h"
 #include "screens/MoveTextLayer.h"
 #include "screens/PurchaseVerifyingLayer.h"
-#include "tests/game/scene/PlaySceneSupport.h"
+#include "screens/play/Game.h"
+#include "tests/screens/play/PlaySceneSupport.h"
 #include "tests/screens/shots/ShotCases.h"
 
 namespace {
