@@ -78,6 +78,32 @@ SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, in
     if (!out) {
         return nullptr;
     }
+    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f,
+                ta = tint.a / 255.0f;
+    if (part.w == width && part.h == height) {
+        // At its own size every pixel is its own only sample (the filters' second tap
+        // weighs 0), so the passes below reduce to this, to the last bit, without their
+        // buffer of floats (four times the picture's size).
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* in = sourceRow(source, part.y + y) + part.x;
+            auto* dst =
+                reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(out->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * out->pitch);
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = in[x];
+                if ((p >> 24) == 0u) {
+                    dst[x] = 0;
+                    continue;
+                }
+                const std::uint8_t alpha = toByte(static_cast<float>(p >> 24) * ta);
+                const float keep = output == AlphaKind::Premultiplied ? alpha / 255.0f : 1.0f;
+                dst[x] = packArgb({toByte(static_cast<float>((p >> 16) & 0xff) * tr * keep),
+                                   toByte(static_cast<float>((p >> 8) & 0xff) * tg * keep),
+                                   toByte(static_cast<float>(p & 0xff) * tb * keep), alpha});
+            }
+        }
+        return out;
+    }
     const AxisFilter across = makeFilter(part.w, width);
     const AxisFilter down = makeFilter(part.h, height);
 
@@ -104,8 +130,6 @@ SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, in
     }
 
     // Vertical pass, then back to straight colours with the tint applied.
-    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f,
-                ta = tint.a / 255.0f;
     for (int y = 0; y < height; ++y) {
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(out->pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * out->pitch);
