@@ -46,7 +46,9 @@ if [ -z "${ORCHARD_IN_SESSION:-}" ]; then
   args=(--game "$game")
   [ "$peers" = 1 ] || args+=(--no-peers)
   status=0
-  ORCHARD_IN_SESSION=$log dbus-run-session -- "$0" "${args[@]}" 2>"$log" || status=$?
+  # (The accessibility bus's registry announces itself on standard output.)
+  { ORCHARD_IN_SESSION=$log dbus-run-session -- "$0" "${args[@]}" 2>"$log" || status=$?; } |
+    grep -v '^SpiRegistry'
   [ "$status" = 0 ] || tail -n 20 "$log" >&2
   rm -f "$log"
   exit "$status"
