@@ -45,10 +45,11 @@ if [ -z "${ORCHARD_IN_SESSION:-}" ]; then
   log=$(mktemp)
   args=(--game "$game")
   [ "$peers" = 1 ] || args+=(--no-peers)
-  status=0
   # (The accessibility bus's registry announces itself on standard output.)
-  { ORCHARD_IN_SESSION=$log dbus-run-session -- "$0" "${args[@]}" 2>"$log" || status=$?; } |
-    grep -v '^SpiRegistry'
+  set +e
+  ORCHARD_IN_SESSION=$log dbus-run-session -- "$0" "${args[@]}" 2>"$log" | grep -v '^SpiRegistry'
+  status=${PIPESTATUS[0]}
+  set -e
   [ "$status" = 0 ] || tail -n 20 "$log" >&2
   rm -f "$log"
   exit "$status"
