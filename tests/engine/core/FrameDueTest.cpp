@@ -66,8 +66,11 @@ TEST_F(FrameDueTest, AnythingThatMovesEveryFrameIsDueAtOnce) {
     runFrames(1);
     EXPECT_TRUE(std::isinf(due()));
 
+    // The old scene, and the node with it, left with the fade.
+    auto* moving = engine::Node::create();
+    engine::director().getRunningScene()->addChild(moving);
     engine::director().stopAnimation();
-    node->runAction(engine::MoveBy::create(0.5f, {10, 0}));
+    moving->runAction(engine::MoveBy::create(0.5f, {10, 0}));
     EXPECT_TRUE(std::isinf(due())) << "a stopped loop runs no frames";
 }
 
