@@ -316,20 +316,14 @@ void Renderer::endFrame() {
         if (partsServe) {
             damage = changedArea();
             if (damage.empty()) {
-                inFrame_ = false;
-                lastFrameDrew_ = false;
-                std::swap(kept_, lastKept_);
-                kept_.clear();
+                skipFrame();
                 return;
             }
             whole = damage.size() == 1 && damage.front().w == outputWidth_ &&
                     damage.front().h == outputHeight_;
         } else if (sameGround && direct_ == nullptr && changedArea().empty()) {
             // Drawn elsewhere (a GPU): an unchanged frame is still not drawn again.
-            inFrame_ = false;
-            lastFrameDrew_ = false;
-            std::swap(kept_, lastKept_);
-            kept_.clear();
+            skipFrame();
             return;
         }
         drawKept(whole, damage);
@@ -338,14 +332,27 @@ void Renderer::endFrame() {
     lastFrameDrew_ = true;
     ++frameStats_.drawn;
     frameStats_.pixels += static_cast<std::uint64_t>(outputWidth_) * outputHeight_;
+    if (finishDrawing()) {
+        SDL_RenderPresent(renderer_.get());
+    }
+}
+
+bool Renderer::finishDrawing() {
     inFrame_ = false;
     SDL_RenderFlush(renderer_.get());
     queued_ = false;
     if (window_ == nullptr) {
-        return;
+        return false;
     }
     keepWindowFrame();
-    SDL_RenderPresent(renderer_.get());
+    return true;
+}
+
+void Renderer::skipFrame() {
+    inFrame_ = false;
+    lastFrameDrew_ = false;
+    std::swap(kept_, lastKept_);
+    kept_.clear();
 }
 
 void Renderer::keepWindowFrame() {
@@ -542,13 +549,9 @@ void Renderer::drawKept(bool whole, const std::vector<SDL_Rect>& damage) {
     lastUnitsToPixels_ = unitsToPixels_;
     std::swap(kept_, lastKept_);
     kept_.clear();
-    inFrame_ = false;
-    SDL_RenderFlush(renderer_.get());
-    queued_ = false;
-    if (window_ == nullptr) {
+    if (!finishDrawing()) {
         return;
     }
-    keepWindowFrame();
     if (whole) {
         SDL_RenderPresent(renderer_.get());
         return;

@@ -199,6 +199,11 @@ private:
     void clearWhole();
     // Reads a window frame back when frames are kept (screenshots, recordings).
     void keepWindowFrame();
+    // Ends a drawn frame: its draws flushed and, in a window, the frame kept when asked;
+    // true when there is a window to present it in.
+    bool finishDrawing();
+    // Ends a frame that changed nothing: nothing drawn, nothing presented.
+    void skipFrame();
     // Draws the kept frame: whole, or only in `damage`; then presents it.
     void drawKept(bool whole, const std::vector<SDL_Rect>& damage);
     // The output pixels that differ between the last frame's draws and this one's, as a
