@@ -17,6 +17,9 @@ constexpr std::string_view kTag = "draw";
 // Below this much drift over the whole box a transform counts as axis-aligned.
 constexpr float kAlignedTolerancePixels = 0.01f;
 constexpr int kMaxPreparedSide = 4096;
+// Drawing only changes, the uploads and copies of destroyed pictures are let go of once in
+// this many frames.
+constexpr std::uint64_t kPruneEveryFrames = 30;
 
 bool isWhiteOpaque(Color4B c) {
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
@@ -214,7 +217,11 @@ void Renderer::clearDrawCache() {
 }
 
 Canvas& Renderer::beginFrame() {
-    dropDeadTextures();
+    // Copies of pictures that are gone only take room: a frame that may draw nothing need
+    // not walk the whole cache for them every time.
+    if (!onlyChanges_ || frameStats_.frames % kPruneEveryFrames == 0) {
+        dropDeadTextures();
+    }
     int wholeWidth = 0;
     int wholeHeight = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &wholeWidth, &wholeHeight);
