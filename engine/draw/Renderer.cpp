@@ -344,6 +344,23 @@ void Renderer::endFrame() {
     }
 }
 
+void Renderer::countCovered(const Rect& box) {
+    // Within this frame's part being drawn, as the draw itself is clipped.
+    float x0 = std::max(0.0f, box.minX());
+    float y0 = std::max(0.0f, box.minY());
+    float x1 = std::min(static_cast<float>(outputWidth_), box.maxX());
+    float y1 = std::min(static_cast<float>(outputHeight_), box.maxY());
+    if (clip_ != nullptr) {
+        x0 = std::max(x0, static_cast<float>(clip_->x));
+        y0 = std::max(y0, static_cast<float>(clip_->y));
+        x1 = std::min(x1, static_cast<float>(clip_->x + clip_->w));
+        y1 = std::min(y1, static_cast<float>(clip_->y + clip_->h));
+    }
+    if (x1 > x0 && y1 > y0) {
+        frameStats_.covered += static_cast<std::uint64_t>((x1 - x0) * (y1 - y0) + 0.5f);
+    }
+}
+
 bool Renderer::finishDrawing() {
     inFrame_ = false;
     SDL_RenderFlush(renderer_.get());
@@ -683,6 +700,7 @@ const Renderer::Prepared* Renderer::prepared(const Texture& texture, const SDL_R
         return &*found->second;
     }
     ++misses_;
+    frameStats_.copied += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     const bool direct = direct_ != nullptr;
     SurfacePtr pixels = scaleAndTint(texture.getSurface(), source, width, height, tint,
                                      direct ? AlphaKind::Premultiplied : AlphaKind::Straight);
@@ -776,6 +794,7 @@ void Renderer::fillRectNow(const AffineTransform& world, Size size, Color4B colo
         box.minY() >= outputHeight_) {
         return;
     }
+    countCovered(box);
     // SDL draws untextured shapes, rectangles and triangles alike, in this mode. An opaque
     // colour laid over anything is that colour, so it is stored as it is instead of being
     // blended pixel by pixel (the full-screen backgrounds).
@@ -829,6 +848,7 @@ void Renderer::drawTextureNow(const Texture& texture, const Rect& source,
         box.maxY() <= 0 || box.minX() >= outputWidth_ || box.minY() >= outputHeight_) {
         return;
     }
+    countCovered(box);
     const bool aligned =
         std::abs(m.b) * size.width + std::abs(m.c) * size.height < kAlignedTolerancePixels;
     // Mirrored on an axis when the transform turns it over.

@@ -25,12 +25,16 @@ class Texture;
 SDL_Rect letterbox(int outerWidth, int outerHeight, int frameWidth, int frameHeight);
 
 // What the frames drawn so far cost: how many were asked for, how many changed something
-// and were drawn (whole or in part), and how many pixels were drawn again.
+// and were drawn (whole or in part), how many pixels were drawn again, and in all the draws
+// the pixels their boxes cover within the output (the overdraw) and the pixels of the
+// prepared copies made (scaled and tinted pictures not in the cache).
 struct FrameStats {
     std::uint64_t frames = 0;
     std::uint64_t drawn = 0;
     std::uint64_t partial = 0;
     std::uint64_t pixels = 0;
+    std::uint64_t covered = 0;
+    std::uint64_t copied = 0;
 };
 
 struct DrawCacheStats {
@@ -204,6 +208,8 @@ private:
     bool finishDrawing();
     // Ends a frame that changed nothing: nothing drawn, nothing presented.
     void skipFrame();
+    // Adds a draw's box (output pixels) to the frame statistics' overdraw.
+    void countCovered(const Rect& box);
     // Draws the kept frame: whole, or only in `damage`; then presents it.
     void drawKept(bool whole, const std::vector<SDL_Rect>& damage);
     // The output pixels that differ between the last frame's draws and this one's, as a
