@@ -85,6 +85,9 @@ std::string formatStart(const RecordingStart& start);
 std::string formatEvent(long pass, const InputEvent& event);
 std::string formatClockStep(const RecordedClockStep& step);
 std::string formatEnd(const RecordingEnd& end);
+// A whole recording as the writer would have written it: clock steps and events in pass
+// order, and the end when it has one.
+std::string formatRecording(const Recording& recording);
 
 std::uint64_t fingerprint(std::string_view bytes);
 // The whole of a small file; nothing when it is missing, unreadable or over maxBytes.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "desktop/DataFolder.h"
 #include "desktop/DeferredAudio.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/WindowInput.h"
@@ -27,7 +28,6 @@
 namespace desktop {
 namespace {
 
-constexpr const char* kApplicationName = "orchard-tiles";
 constexpr const char* kSettingsFile = "settings.json";
 constexpr std::string_view kTag = "shell";
 // The longest the loop sleeps at once, so that a quit signal is seen promptly.
@@ -156,29 +156,12 @@ bool Shell::configureFiles() {
     namespace fs = std::filesystem;
     engine::FileLookup& files = engine::files();
     files.setApplicationName(kApplicationName);
+    const std::optional<std::string> folder = prepareDataFolder(options_.dataDir);
+    if (!folder) {
+        return false;
+    }
     if (!options_.dataDir.empty()) {
-        std::error_code error;
-        fs::path folder = fs::absolute(options_.dataDir, error);
-        if (!error) {
-            folder = folder.lexically_normal();
-            fs::create_directories(folder, error);
-        }
-        std::error_code statusError;
-        const bool folderThere = fs::is_directory(folder, statusError);
-        std::string fault;
-        if (!folderThere) {
-            fault = fs::exists(folder, statusError)
-                        ? "it is not a folder"
-                        : "it cannot be created (" + (error ? error : statusError).message() + ")";
-        } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-            fault = std::string("it cannot be written (") + std::strerror(errno) + ")";
-        }
-        if (!fault.empty()) {
-            std::fprintf(stderr, "Cannot use the data folder %s: %s\n", options_.dataDir.c_str(),
-                         fault.c_str());
-            return false;
-        }
-        files.setWritableFolder(folder.string());
+        files.setWritableFolder(*folder);
     }
     const fs::path assets = findAssetFolder(options_.assetDir);
     std::error_code error;

@@ -86,12 +86,6 @@ engine::Scene* ChooseLayer::scene() {
     return screens::sceneHolding<ChooseLayer>();
 }
 
-ChooseLayer::~ChooseLayer() {
-    if (keyListener_) {
-        engine::director().eventDispatcher().removeListener(keyListener_.get());
-    }
-}
-
 int ChooseLayer::levelCount() {
     return static_cast<int>(GameManage::levelJson.size());
 }
@@ -192,9 +186,7 @@ bool ChooseLayer::init() {
     }
 
     scheduleUpdate();
-    keyListener_ = engine::KeyListener::create();
-    keyListener_->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-    engine::director().eventDispatcher().addListener(keyListener_.get(), this);
+    listenForKeys([this](engine::KeyCode key) { onKeyReleased(key); });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/LevelFiles.h"
@@ -279,14 +280,60 @@ bool GameManage::wasCredited(const std::string& transactionId) {
     return std::find(credited.begin(), credited.end(), transactionId) != credited.end();
 }
 
+namespace {
+
+// Credits kept for one save at the end (see beginCredits): how deeply nested, and the
+// payments to finish once that save is on disk.
+struct CreditBatch {
+    int depth = 0;
+    int credited = 0;
+    std::vector<std::string> toFinish;
+};
+
+CreditBatch& creditBatch() {
+    static CreditBatch batch;
+    return batch;
+}
+
+}  // namespace
+
+void GameManage::beginCredits() {
+    ++creditBatch().depth;
+}
+
+void GameManage::endCredits() {
+    CreditBatch& batch = creditBatch();
+    if (batch.depth == 0 || --batch.depth > 0) {
+        return;
+    }
+    std::vector<std::string> toFinish;
+    toFinish.swap(batch.toFinish);
+    const int credited = std::exchange(batch.credited, 0);
+    if (!engine::settings().flush()) {
+        if (credited > 0) {
+            engine::log(engine::LogLevel::Warning, "purchase",
+                        std::to_string(credited) +
+                            " gold pack(s) are credited but could not be saved; the purchases "
+                            "stay open with the store");
+        }
+        return;
+    }
+    for (const std::string& transactionId : toFinish) {
+        platform::purchaseService().finishPurchase(transactionId);
+    }
+}
+
 void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string& transactionId) {
     auto& store = engine::settings();
+    CreditBatch& batch = creditBatch();
     if (success) {
         if (wasCredited(transactionId)) {
             // The store is repeating a purchase it has paid out already: after a restart
             // when the process ended before finishing, or twice in one go. Finish it once
             // the credit is on disk; until then it is safer that the store asks again.
-            if (store.flush()) {
+            if (batch.depth > 0) {
+                batch.toFinish.push_back(transactionId);
+            } else if (store.flush()) {
                 platform::purchaseService().finishPurchase(transactionId);
             }
             return;
@@ -303,7 +350,12 @@ void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string&
         rememberCredited(transactionId);
         // The gold and the note that it was paid reach the disk in one save; only then may
         // the store forget the purchase.
-        if (store.flush()) {
+        if (batch.depth > 0) {
+            ++batch.credited;
+            if (!transactionId.empty()) {
+                batch.toFinish.push_back(transactionId);
+            }
+        } else if (store.flush()) {
             if (!transactionId.empty()) {
                 platform::purchaseService().finishPurchase(transactionId);
             }
@@ -344,6 +396,7 @@ void GameManage::resetForTests() {
     SoundOn = true;
     MusicOn = true;
     pPurchaseLayer = nullptr;
+    creditBatch() = {};
     Gold = 0;
     refreshNum = 0;
     mirrorNum = 0;

@@ -99,6 +99,11 @@ public:
     // identity is credited once however often it comes, and the store is told to finish
     // it only once the credit is saved.
     static void PayCallBack(std::int32_t pack, bool success, const std::string& transactionId = {});
+    // Between these, credits are saved together at the end, in one save, and only then
+    // finished with the store (many open payments told again at a start would otherwise
+    // cost two synced saves each). They nest; the outermost end saves.
+    static void beginCredits();
+    static void endCredits();
     // Whether the store's transaction `transactionId` was credited (and is kept in the
     // list of kCreditedPurchasesKept).
     static bool wasCredited(const std::string& transactionId);

@@ -53,3 +53,11 @@ void PurchaseListener::onProductListReceived(const std::vector<platform::Product
 void PurchaseListener::onProductListFailed(const std::string& /*message*/) {}
 
 void PurchaseListener::onRestoreFinished(bool /*ok*/, const std::string& /*message*/) {}
+
+void PurchaseListener::onResultsBegin() {
+    GameManage::beginCredits();
+}
+
+void PurchaseListener::onResultsEnd() {
+    GameManage::endCredits();
+}

@@ -22,4 +22,6 @@ public:
     void onProductListReceived(const std::vector<platform::Product>& products) override;
     void onProductListFailed(const std::string& message) override;
     void onRestoreFinished(bool ok, const std::string& message) override;
+    void onResultsBegin() override;
+    void onResultsEnd() override;
 };

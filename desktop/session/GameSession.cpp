@@ -1,6 +1,8 @@
 #include "desktop/session/GameSession.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,14 +15,17 @@
 #include <utility>
 
 #include "app/GameApplication.h"
+#include "desktop/DataFolder.h"
 #include "desktop/LaunchTimer.h"
 #include "desktop/Recording.h"
 #include "desktop/Shell.h"
+#include "desktop/session/DataFolderLock.h"
 #include "desktop/standins/HostStandIn.h"
 #include "desktop/standins/PurchaseStandIn.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/store/FileLookup.h"
+#include "engine/store/PathContainment.h"
 #include "platform/HostCalls.h"
 #include "platform/HostEntryPoints.h"
 #include "platform/PurchaseService.h"
@@ -39,7 +44,11 @@ constexpr const char* kDataFiles[] = {"settings.json", kPurchaseJournal};
 constexpr std::size_t kLargestDataFile = 16u << 20;
 constexpr int kReplayDiffers = 3;
 
-// A data folder of the replay's own, filled from the recording and removed at the end.
+constexpr std::string_view kReplayFolderPrefix = "orchard-replay-";
+
+// A data folder of the replay's own, filled from the recording and removed at the end. It
+// is locked before anything goes into it, so that a folder left by a replay that was
+// killed can be told apart from one in use (see removeAbandonedReplayFolders).
 class ReplayFolder {
 public:
     ~ReplayFolder() {
@@ -56,12 +65,15 @@ public:
             error = "no temporary folder: " + code.message();
             return false;
         }
-        std::string pattern = (base / "orchard-replay-XXXXXX").string();
+        std::string pattern = (base / (std::string(kReplayFolderPrefix) + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             error = "cannot create a folder in " + base.string();
             return false;
         }
         path_ = pattern;
+        if (lock_.acquire(path_, error) != DataFolderLock::Result::Held) {
+            return false;
+        }
         for (const RecordedFile& file : files) {
             // The names were checked as plain names when the recording was read.
             std::ofstream out(fs::path(path_) / file.name, std::ios::binary);
@@ -77,7 +89,55 @@ public:
 
 private:
     std::string path_;
+    DataFolderLock lock_;
 };
+
+// Replays killed before their end leave their folders (each a copy of a player's data)
+// in the temporary folder; any whose lock nobody holds is removed.
+void removeAbandonedReplayFolders() {
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) {
+        return;
+    }
+    int removed = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (!name.starts_with(kReplayFolderPrefix) || ::lstat(entry.path().c_str(), &info) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+            continue;
+        }
+        DataFolderLock abandoned;
+        if (abandoned.takeAbandoned(entry.path().string())) {
+            std::error_code ignored;
+            removed += fs::remove_all(entry.path(), ignored) > 0 ? 1 : 0;
+        }
+    }
+    if (removed > 0) {
+        engine::log(engine::LogLevel::Info, "replay",
+                    "removed " + std::to_string(removed) +
+                        " replay folder(s) left behind by replays that never ended");
+    }
+}
+
+// Refuses an output path that would land among the player's files; false after one line.
+bool refuseOutputInDataFolders(const char* what, const std::string& output,
+                               const std::vector<std::string>& folders) {
+    if (output.empty()) {
+        return true;
+    }
+    for (const std::string& folder : folders) {
+        if (engine::landsInFolder(output, folder)) {
+            std::fprintf(stderr,
+                         "Cannot write the %s %s: it would land in the data folder %s, "
+                         "among the player's files\n",
+                         what, output.c_str(), folder.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 double clockSeconds() {
     const engine::Clock* clock = engine::director().getClock();
@@ -135,6 +195,8 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     Options options = given;
 
     // A replay starts from what the recording says, in a data folder of its own.
+    engine::files().setApplicationName(kApplicationName);
+    removeAbandonedReplayFolders();
     std::optional<Recording> recording;
     std::unique_ptr<RecordingScript> replayScript;
     ReplayFolder replayFolder;
@@ -170,6 +232,40 @@ int runGame(const Options& given, const SessionHooks& hooks) {
         options.seed = static_cast<unsigned>(std::time(nullptr));
     }
 
+    // The data folder is checked, the outputs checked against it, and the folder claimed,
+    // all before any file in it is touched: a second copy of the game on it would save
+    // over the first one's progress.
+    const std::optional<std::string> dataFolder = prepareDataFolder(options.dataDir);
+    if (!dataFolder) {
+        return 1;
+    }
+    options.dataDir = *dataFolder;
+    // No output of the run may land on the player's files: neither this run's folder nor,
+    // for a replay, the player's own.
+    std::vector<std::string> guarded{*dataFolder};
+    if (recording) {
+        guarded.push_back(engine::files().writableFolderPath());
+    }
+    if (!refuseOutputInDataFolders("recording", options.record, guarded) ||
+        !refuseOutputInDataFolders("screenshot", options.screenshot, guarded)) {
+        return 2;
+    }
+
+    DataFolderLock lock;
+    if (!recording) {
+        std::string error;
+        switch (lock.acquire(*dataFolder, error)) {
+            case DataFolderLock::Result::Held:
+                break;
+            case DataFolderLock::Result::HeldElsewhere:
+                std::fprintf(stderr, "Cannot start: %s\n", error.c_str());
+                return 1;
+            case DataFolderLock::Result::Failed:
+                engine::log(engine::LogLevel::Warning, "shell",
+                            error + "; a second copy of the game on this folder is not stopped");
+                break;
+        }
+    }
     RecordingWriter writer;
     if (!options.record.empty()) {
         std::string error;

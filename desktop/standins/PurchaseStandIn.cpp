@@ -22,6 +22,11 @@ void note(const std::string& message) {
 
 // Journal entries: "<transaction> <product>" a line.
 constexpr char kOpenKey[] = "open";
+// Open payments taken from the journal at a start. A store never holds more for one app
+// (each is finished right after it is credited), and each costs the launch a credit; the
+// game keeps the identities of its latest 64 credits, so all of them are known when told
+// again. Any beyond stay in the journal for the next start.
+constexpr std::size_t kMostOpenAtStart = 32;
 
 constexpr char kFont[] = "Noto Sans CJK SC";
 // Above anything the game puts on a scene: the store's dialog is not the game's.
@@ -160,8 +165,9 @@ std::vector<platform::Product> PurchaseStandIn::goldPackCatalogue() {
     };
 }
 
-void PurchaseStandIn::openJournal(const std::string& file) {
-    journal_ = std::make_unique<engine::SettingsStore>(file);
+void PurchaseStandIn::openJournal(const std::string& file,
+                                  std::shared_ptr<engine::FileSystemOps> ops) {
+    journal_ = std::make_unique<engine::SettingsStore>(file, std::move(ops));
     loadJournal();
 }
 
@@ -170,6 +176,14 @@ void PurchaseStandIn::loadJournal() {
     std::size_t start = 0;
     int line = 0;
     while (start < text.size()) {
+        if (open_.size() == kMostOpenAtStart) {
+            laterEntries_ = text.substr(start);
+            engine::log(engine::LogLevel::Warning, "purchase",
+                        journal_->path() + " holds more than " + std::to_string(kMostOpenAtStart) +
+                            " open purchases; the first are told now, the others are kept for "
+                            "later starts");
+            break;
+        }
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) {
             end = text.size();
@@ -195,10 +209,15 @@ void PurchaseStandIn::saveJournal() {
     if (journal_ == nullptr) {
         return;
     }
+    if (delivering_) {
+        journalChanged_ = true;  // saved once the results handed over together are done
+        return;
+    }
     std::string text;
     for (const OpenPurchase& entry : open_) {
         text += entry.transactionId + " " + entry.productId + "\n";
     }
+    text += laterEntries_;
     journal_->setString(kOpenKey, text);
     journal_->flush();
 }
@@ -393,6 +412,16 @@ std::size_t PurchaseStandIn::deliverResults() {
     showForm();
     std::vector<Queued> batch;
     batch.swap(results_);
+    if (batch.empty()) {
+        return 0;
+    }
+    // Handed over together, so that the game can save its credits once for all of them;
+    // its finishes then reach the journal in one save too.
+    platform::PurchaseServiceListener* told = listener_;
+    if (told != nullptr) {
+        told->onResultsBegin();
+    }
+    delivering_ = true;
     for (Queued& queued : batch) {
         if (listener_ == nullptr) {
             engine::log(engine::LogLevel::Warning, "purchase",
@@ -400,6 +429,13 @@ std::size_t PurchaseStandIn::deliverResults() {
             continue;
         }
         queued.result(*listener_);
+    }
+    if (told != nullptr) {
+        told->onResultsEnd();
+    }
+    delivering_ = false;
+    if (std::exchange(journalChanged_, false)) {
+        saveJournal();
     }
     return batch.size();
 }

@@ -12,6 +12,7 @@
 #include "platform/PurchaseService.h"
 
 namespace engine {
+class FileSystemOps;
 class Node;
 class SettingsStore;
 }  // namespace engine
@@ -55,9 +56,11 @@ public:
     void setSession(std::string session) { session_ = std::move(session); }
 
     // Keeps the open payments in `file` (rewritten whole and atomically at every change)
-    // and takes over those an earlier run left there. A damaged journal is set aside with
-    // one log line and the store starts with none open.
-    void openJournal(const std::string& file);
+    // and takes over those an earlier run left there, at most 32 at a start (the others
+    // wait in the file for later starts, with one log line). A damaged journal is set
+    // aside with one log line and the store starts with none open. `ops` defaults to the
+    // real file system.
+    void openJournal(const std::string& file, std::shared_ptr<engine::FileSystemOps> ops = nullptr);
 
     void initialise() override;
     void setListener(platform::PurchaseServiceListener* listener) override;
@@ -85,8 +88,9 @@ public:
     engine::Vec2 confirmButtonPosition() const;
     engine::Vec2 declineButtonPosition() const;
 
-    // Hands every queued result to the listener, in order, and puts the confirm form back
-    // over a scene that replaced the one it stood on. Returns how many results.
+    // Hands every queued result to the listener, in order and as one batch (between its
+    // onResultsBegin and onResultsEnd), and puts the confirm form back over a scene that
+    // replaced the one it stood on. Returns how many results.
     std::size_t deliverResults();
     std::size_t pendingResults() const { return results_.size(); }
 
@@ -128,6 +132,9 @@ private:
     std::vector<std::string> requested_;
     std::vector<OpenPurchase> open_;
     std::unique_ptr<engine::SettingsStore> journal_;
+    std::string laterEntries_;  // journal lines beyond those taken at the start, as they were
+    bool delivering_ = false;
+    bool journalChanged_ = false;
     std::string session_;  // makes identities unique across runs
     unsigned long long nextTransaction_ = 1;
     engine::RefPtr<PurchaseConfirmForm> form_;

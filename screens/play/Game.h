@@ -13,13 +13,14 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/Widget.h"
+#include "screens/ScreenLayer.h"
 #include "state/GameEnvironment.h"
 
 // The play scene's layer: the board of GameBoard, drawn, with its heads-up display, the
 // player's touches, the props and the stage clock. Every tile is a background sprite
 // (child of this layer, tag = cell index + kTileTagBase) carrying its picture as a child
 // with tag kPictureTag.
-class Game : public engine::Layer, public GameBoard, public PlaySceneLink {
+class Game : public screens::ScreenBase<engine::Layer>, public GameBoard, public PlaySceneLink {
 public:
     static constexpr int kTileTagBase = 100;
     static constexpr int kPictureTag = 1000;
@@ -140,9 +141,6 @@ public:
     // A won level is waiting for its star rating.
     bool isWinPending() const { return winPending_; }
 
-    void onExitTransitionDidStart() override;
-    void onExit() override;
-
     // The tutorial hand, or none.
     engine::RefPtr<engine::Sprite> hintHand;
 
@@ -182,9 +180,8 @@ private:
     void placeBars();
     // Stops everything of this scene's own: its clock, tasks, actions and touches. A win
     // still waiting for its rating is recorded at once, without a panel.
-    void leaveScene();
+    void onLeave() override;
     void recordWin();
-    void addPanel(engine::Node* panel);
 
     bool stageLoaded_ = false;
     int stageLevel_ = 0;  // the level the stage was built for
@@ -192,6 +189,5 @@ private:
     int sceneLevel_ = 0;  // the level this scene plays
     bool winPending_ = false;
     int finalScore_ = 0;  // the score of a won level, bonus included
-    bool left_ = false;
     engine::RefPtr<engine::TouchListener> boardListener_;
 };

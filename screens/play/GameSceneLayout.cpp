@@ -265,25 +265,7 @@ void Game::enterBuy(engine::Ref*, engine::ui::Widget::TouchEventType type) {
     addPanel(GameBuy::create());
 }
 
-void Game::addPanel(engine::Node* panel) {
-    screens::openOnOwnScene(this, panel);
-}
-
-void Game::onExitTransitionDidStart() {
-    leaveScene();
-    engine::Layer::onExitTransitionDidStart();
-}
-
-void Game::onExit() {
-    leaveScene();
-    engine::Layer::onExit();
-}
-
-void Game::leaveScene() {
-    if (left_) {
-        return;
-    }
-    left_ = true;
+void Game::onLeave() {
     isPlaying = false;
     if (winPending_) {
         // Leaving during the wait after a win keeps the win. The score is this scene's:

@@ -58,30 +58,13 @@ desktop::Recording sample() {
     return recording;
 }
 
-std::string format(const desktop::Recording& recording) {
-    std::string text = desktop::formatStart(recording.start);
-    // Written in pass order, as the shell writes them.
-    std::size_t step = 0;
-    for (const auto& event : recording.events) {
-        while (step < recording.clockSteps.size() &&
-               recording.clockSteps[step].pass <= event.pass) {
-            text += desktop::formatClockStep(recording.clockSteps[step++]);
-        }
-        text += desktop::formatEvent(event.pass, event.event);
-    }
-    for (; step < recording.clockSteps.size(); ++step) {
-        text += desktop::formatClockStep(recording.clockSteps[step]);
-    }
-    return text + desktop::formatEnd(*recording.end);
-}
-
 bool sameBits(float a, float b) {
     return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b)));
 }
 
 TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     const desktop::Recording written = sample();
-    const auto parsed = desktop::parseRecording(format(written));
+    const auto parsed = desktop::parseRecording(desktop::formatRecording(written));
     ASSERT_TRUE(parsed.recording) << parsed.error;
     const desktop::Recording& read = *parsed.recording;
 
@@ -120,7 +103,7 @@ TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(read.end->pixelsHash, 0xfedcba9876543210ULL);
     EXPECT_EQ(read.end->renderer, "software");
     // And the text it makes is the text it came from.
-    EXPECT_EQ(format(read), format(written));
+    EXPECT_EQ(desktop::formatRecording(read), desktop::formatRecording(written));
 }
 
 TEST(RecordingTest, CommentsBlankLinesAndWindowsLineEndsAreTolerated) {
@@ -145,6 +128,14 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         {"orchard tiles\n", "line 1: not an Orchard Tiles recording"},
         {"orchard-tiles recording 2\n",
          "line 1: a recording of version 2, this game reads version 1"},
+        {"orchard-tiles recording\n", "line 1: the first line names no version"},
+        {"orchard-tiles recording \r\n", "line 1: the first line names no version"},
+        {"\r\n# sent in by a player\norchard-tiles recording\r\nscreen 720x1280\n",
+         "line 3: the first line names no version"},
+        {"orchard-tiles recordingX\n", "line 1: not an Orchard Tiles recording"},
+        {"orchard-tiles recordingX 1\n", "line 1: not an Orchard Tiles recording"},
+        {"orchard-tiles recording 1 2\n",
+         "line 1: a recording of version 1 2, this game reads version 1"},
         {"orchard-tiles recording 1\nscreen 720x1280\n", "line 2: the recording ends before"},
         {"orchard-tiles recording 1\nlanguage en\nseed 1\ncalendar 0 0\nstart\n",
          "line 5: the recording names no screen"},
@@ -168,6 +159,14 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         {"orchard-tiles recording 1\nfile a.json e30=\nfile a.json e30=\n",
          "a.json is given twice"},
         {"orchard-tiles recording 1\nstart please\n", "\"start\" stands alone"},
+        {"orchard-tiles recording 1\nfile a e30=\nfile b e30=\nfile c e30=\nfile d e30=\n"
+         "file e e30=\nfile f e30=\nfile g e30=\nfile h e30=\nfile i e30=\n",
+         "line 10: more than 8 \"file\" lines"},
+        {h + "5184001 key back\n",
+         "line 7: pass 5184001 is past the longest session, 5184000 passes"},
+        {h + "5184000 key back\n1000000000 key back\n", "line 8: pass 1000000000 is past"},
+        {h + "end 1000000000 settings 0000000000000000 pixels 0000000000000000 1x1 offscreen\n",
+         "line 7: pass 1000000000 is past the longest session"},
         {h + "5 key back\n4 key back\n", "line 8: pass 4 comes after pass 5"},
         {h + "-1 key back\n", "begins with its pass number"},
         {h + "tap 3 4\n", "begins with its pass number"},
@@ -196,6 +195,22 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         EXPECT_NE(parsed.error.find(c.says), std::string::npos)
             << "for: " << c.text << "\nsaid: " << parsed.error;
     }
+}
+
+TEST(RecordingTest, TheLongestSessionAndTheMostFilesAreRead) {
+    std::string text =
+        "orchard-tiles recording 1\nscreen 720x1280\nlanguage en\nseed 7\n"
+        "calendar 1798156800 3600\n";
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+        text += std::string("file ") + name + " e30=\n";
+    }
+    text +=
+        "start\n5183999 key back\nend 5184000 settings 0000000000000000 pixels "
+        "0000000000000000 1x1 offscreen\n";
+    const auto parsed = desktop::parseRecording(text);
+    ASSERT_TRUE(parsed.recording) << parsed.error;
+    EXPECT_EQ(parsed.recording->start.files.size(), 8u);
+    EXPECT_EQ(parsed.recording->end->passes, 5184000);
 }
 
 TEST(RecordingTest, AFileTooLargeIsRefusedBeforeItIsRead) {

@@ -172,7 +172,6 @@ protected:
         ChildSetup child;
         child.folder = folder().string();
         child.environment["SDL_AUDIODRIVER"] = "dummy";
-        child.deadline = std::chrono::seconds(120);
         return runChild(ORCHARD_TILES_BINARY,
                         {"--offscreen", "--replay", recording.string(), "--screenshot", screenshot},
                         child);

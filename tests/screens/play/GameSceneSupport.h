@@ -22,22 +22,12 @@
 #include "engine/store/FileLookup.h"
 #include "screens/play/Game.h"
 #include "state/GameManage.h"
+#include "tests/support/Colours.h"
 #include "tests/support/EngineTest.h"
 
 namespace scenetest {
 
-inline ::testing::AssertionResult coloursNear(engine::Color4B actual, engine::Color4B expected,
-                                              int tolerance) {
-    const auto off = [tolerance](int a, int b) { return std::abs(a - b) > tolerance; };
-    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
-        off(actual.a, expected.a)) {
-        return ::testing::AssertionFailure()
-               << "got (" << int{actual.r} << ", " << int{actual.g} << ", " << int{actual.b} << ", "
-               << int{actual.a} << "), wanted (" << int{expected.r} << ", " << int{expected.g}
-               << ", " << int{expected.b} << ", " << int{expected.a} << ") within " << tolerance;
-    }
-    return ::testing::AssertionSuccess();
-}
+using testsupport::coloursNear;
 
 // The board most tests draw: five columns, two rows, two layers. Layer 1 holds a tile half
 // a column left in column 0, one half a row up over column 1, one half a row down over

@@ -103,6 +103,17 @@ protected:
 
     void runBanner() { runSeconds(kBannerSeconds + 0.05); }
 
+    // Stage 1 of a shipped level of the loaded mode, dealt from `seed`, past its banner.
+    void playShippedLevel(int level, unsigned seed) {
+        GameManage::loadLevelData();
+        ASSERT_GT(GameManage::levelJson.size(), static_cast<unsigned>(level));
+        GameManage::gameLevel = level;
+        srand(seed);
+        addGame();
+        runBanner();
+        ASSERT_TRUE(game->isPlaying);
+    }
+
     // Gives cells the pictures asked for (index → picture id) and redraws them.
     void setPictures(const std::map<int, int>& pictures) {
         for (const auto& [index, id] : pictures) {
