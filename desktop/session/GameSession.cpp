@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/GameApplication.h"
 #include "desktop/DataFolder.h"
+#include "desktop/LaunchTimer.h"
 #include "desktop/Recording.h"
 #include "desktop/Shell.h"
 #include "desktop/session/DataFolderLock.h"
@@ -207,9 +209,14 @@ struct GameSession::Parts {
 };
 
 GameSession::GameSession(const Options& options, const SessionHooks& hooks)
-    : parts_(std::make_unique<Parts>()),
-      hooks_(hooks),
-      launchedAt_(std::chrono::steady_clock::now()) {
+    : parts_(std::make_unique<Parts>()), hooks_(hooks), launchedAt_(LaunchTimer::Clock::now()) {
+    // The process's first run counts from the process's start (fork, exec, linking, static
+    // set-up), as a player waits; later runs in the same process (tests, the monkey) from
+    // their own start.
+    static bool firstRun = true;
+    if (std::exchange(firstRun, false)) {
+        launchedAt_ = LaunchTimer::processStart();
+    }
     parts_->options = options;
 }
 
@@ -248,6 +255,7 @@ std::optional<int> GameSession::start() {
         options.frameGiven = true;
         options.language = start.language;
         options.level = start.level;
+        options.stage = start.stage;
         options.seed = start.seed;
         options.dataDir = p.replayFolder.path();
         options.drawEvery = start.drawEvery;
@@ -353,6 +361,7 @@ std::optional<int> GameSession::start() {
             start.language = host.language();
             start.seed = *options.seed;
             start.level = options.level;
+            start.stage = options.stage;
             start.calendarSeconds = static_cast<long long>(now);
             start.utcOffsetSeconds = state::localUtcOffset(now);
             start.purchaseSession = purchases.session();
@@ -379,8 +388,9 @@ std::optional<int> GameSession::start() {
         purchases.deliverResults();
         GameManage::watchVideo(seconds);
     });
+    shell.setIdleDue([&host] { return host.secondsUntilDue(); });
     p.app = std::make_unique<GameApplication>(
-        GameApplication::LaunchChoice{options.level, options.seed});
+        GameApplication::LaunchChoice{options.level, options.seed, options.stage});
     p.launched = shell.launch(*p.app);
     if (!p.launched) {
         return finish();

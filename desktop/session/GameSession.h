@@ -9,6 +9,7 @@
 
 #include "desktop/CommandLine.h"
 #include "desktop/InputEvent.h"
+#include "desktop/LaunchTimer.h"
 #include "desktop/Recording.h"
 
 namespace desktop {
@@ -56,7 +57,7 @@ private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
     SessionHooks hooks_;
-    std::chrono::steady_clock::time_point launchedAt_;
+    LaunchTimer::Clock::time_point launchedAt_;
 };
 
 // Runs a GameSession to its end. Returns the process's exit code.
