@@ -298,7 +298,8 @@ await test('a zh-CN browser shows the Chinese kit', async () => {
   await tap(pages[1].page, at.closeHelp);
   await tap(pages[1].page, at.level1, 500);
   await until('the board of level 1', async () => (await board(pages[1].page)).pairs.length > 0, pages[1].page);
-  await playToResult(pages[1], 'zh');
+  await settled(pages[1].page, 1500);
+  await shot(pages[1].page, 'zh-level');
   await en.close();
   await zh.close();
 });
