@@ -19,6 +19,7 @@
 #include "state/GameEnvironment.h"
 #include "state/GameNotifications.h"
 #include "state/PurchaseListener.h"
+#include "state/PurchaseRequests.h"
 #include "state/SettingsKeys.h"
 
 namespace keys = settings_keys;
@@ -43,6 +44,11 @@ bool GameManage::isShowingAds = false;
 namespace {
 
 GameManage* instance = nullptr;
+
+PurchaseRequests& purchaseRequests() {
+    static PurchaseRequests requests;
+    return requests;
+}
 
 constexpr char kMenuMusic[] = "link_kais_bj1.mp3";
 constexpr char kTileAtlas[] = "iconList.plist";
@@ -278,18 +284,28 @@ bool GameManage::wasCredited(const std::string& transactionId) {
     return std::find(credited.begin(), credited.end(), transactionId) != credited.end();
 }
 
+std::uint64_t GameManage::startPurchase(std::int32_t pack) {
+    if (!GlobalPlatform::productForPack(pack)) {
+        return PurchaseRequests::kNone;
+    }
+    // On record before the store is asked: a store may answer from inside the request.
+    const PurchaseRequests::Ticket ticket = purchaseRequests().started(pack);
+    GlobalPlatform::Buy(pack);
+    return ticket;
+}
+
 void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string& transactionId) {
     auto& store = engine::settings();
-    if (success) {
-        if (wasCredited(transactionId)) {
-            // The store is repeating a purchase it has paid out already: after a restart
-            // when the process ended before finishing, or twice in one go. Finish it once
-            // the credit is on disk; until then it is safer that the store asks again.
-            if (store.flush()) {
-                platform::purchaseService().finishPurchase(transactionId);
-            }
-            return;
+    const PurchaseRequests::Ticket answered = purchaseRequests().answered(pack);
+    if (success && wasCredited(transactionId)) {
+        // The store is repeating a purchase it has paid out already: after a restart when
+        // the process ended before finishing, twice in one go, or as its answer to a new
+        // purchase of a pack still open. Finish it once the credit is on disk; until then
+        // it is safer that the store asks again.
+        if (store.flush()) {
+            platform::purchaseService().finishPurchase(transactionId);
         }
+    } else if (success) {
         std::int32_t factor = 1;
         if (store.getInteger(keys::kFirstPay, 0) == 0) {
             store.setInteger(keys::kFirstPay, 1);
@@ -321,7 +337,8 @@ void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string&
         platform::purchaseService().finishPurchase(transactionId);
     }
 
-    if (pPurchaseLayer == nullptr) {
+    if (pPurchaseLayer == nullptr || answered == PurchaseRequests::kNone ||
+        pPurchaseLayer->awaitedPurchase() != answered) {
         return;
     }
     PurchaseOverlayLink* overlay = pPurchaseLayer;
@@ -343,6 +360,7 @@ void GameManage::resetForTests() {
     SoundOn = true;
     MusicOn = true;
     pPurchaseLayer = nullptr;
+    purchaseRequests().clear();
     Gold = 0;
     refreshNum = 0;
     mirrorNum = 0;
