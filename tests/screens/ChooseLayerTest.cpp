@@ -145,17 +145,15 @@ class ChooserShapeTest : public ChooserTest,
 INSTANTIATE_TEST_SUITE_P(
     Screens, ChooserShapeTest,
     ::testing::Values(
+        // name, frame, policy, tall, grass, header shift, dot shift
         ChooserShapeCase{
-            "Phone", {720, 1280}, engine::ResolutionPolicy::FixedHeight, false, 5.0f, 0.0f, -33.0f},
+            "Phone", {720, 1280}, engine::ResolutionPolicy::FixedHeight, false, 5, 0, -33},
         ChooserShapeCase{
-            "Wide", {1280, 1280}, engine::ResolutionPolicy::FixedHeight, false, 5.0f, 0.0f, -33.0f},
-        ChooserShapeCase{"Tall",
-                         {1080, 2340},
-                         engine::ResolutionPolicy::FixedWidth,
-                         true,
-                         -8.0f,
-                         102.0f,
-                         30.0f}),
+            "Wide", {1280, 1280}, engine::ResolutionPolicy::FixedHeight, false, 5, 0, -33},
+        ChooserShapeCase{
+            "Tall", {1080, 2340}, engine::ResolutionPolicy::FixedWidth, true, -8, 102, 30},
+        ChooserShapeCase{
+            "Taller", {1080, 2400}, engine::ResolutionPolicy::FixedWidth, true, -8, 102, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ChooserShapeTest, TheHeaderDotsAndBackButtonFollowTheScreensShape) {
