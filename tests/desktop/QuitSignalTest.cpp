@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -68,20 +69,13 @@ private:
 
 class QuitSignalTest : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("orchard-quit-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        desktop::installQuitSignals();
-    }
+    void SetUp() override { desktop::installQuitSignals(); }
     void TearDown() override {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
         desktop::clearQuitRequest();
         engine::installSettings(nullptr);
         engine::files().setWritableFolder("");
-        fs::remove_all(folder);
     }
 
     int storedInteger(const std::string& key) {
@@ -89,7 +83,7 @@ protected:
         return store.getInteger(key, -1);
     }
 
-    fs::path folder;
+    testsupport::TemporaryFolder folder{"orchard-quit"};
 };
 
 // A bound on the frames, so that a signal that went unnoticed fails the test instead of
@@ -212,9 +206,8 @@ bool readUntil(int fd, const std::string& wanted, std::string& text,
 }
 
 TEST(QuitSignals, TheShippedBinaryEndsOnSigtermWithStatusZero) {
-    const fs::path data =
-        fs::temp_directory_path() / ("orchard-quit-binary-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    const testsupport::TemporaryFolder scratch("orchard-quit-binary");
+    const fs::path data = scratch / "data";
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
@@ -224,6 +217,7 @@ TEST(QuitSignals, TheShippedBinaryEndsOnSigtermWithStatusZero) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("TMPDIR", scratch.string().c_str(), 1);
         // No frame budget: only the signal ends it.
         ::execl(ORCHARD_TILES_BINARY, ORCHARD_TILES_BINARY, "--offscreen", "--data-dir",
                 data.c_str(), static_cast<char*>(nullptr));
@@ -243,7 +237,6 @@ TEST(QuitSignals, TheShippedBinaryEndsOnSigtermWithStatusZero) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::close(pipeFds[0]);
-    fs::remove_all(data);
     EXPECT_TRUE(launched) << text;
     EXPECT_TRUE(ended) << "still running 10 s after SIGTERM\n" << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
