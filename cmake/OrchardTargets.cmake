@@ -24,6 +24,9 @@ function(orchard_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # A test file's time goes on the headers it shares with its neighbours (GoogleTest, the
+  # engine, the fixtures), so the files of one binary are compiled together.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ORCHARD_ASSET_DIR="${ORCHARD_ASSET_DIR}"
                                              ORCHARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
