@@ -58,13 +58,16 @@ function(orchard_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${ARG_CORPUS})
-  set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  add_test(NAME ${name}.replay COMMAND ${CMAKE_COMMAND}
+    -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS} -DREPLAY=ON
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-replay -P "${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake")
+  set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${environment}")
   if(ARG_SECONDS)
-    set(scratch "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
     add_test(NAME ${name}.run COMMAND ${CMAKE_COMMAND}
-      -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS} -DSCRATCH=${scratch} -DSECONDS=${ARG_SECONDS}
-      -P "${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake")
-    set_tests_properties(${name}.run PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+      -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS} -DSECONDS=${ARG_SECONDS}
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-run -P "${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake")
+    # Timed: started first, so that it runs beside the short tests rather than after them.
+    set_tests_properties(${name}.run PROPERTIES ENVIRONMENT "${environment}" COST 1000)
   endif()
 endfunction()
