@@ -9,11 +9,11 @@
 #include "engine/media/ArmatureDataManager.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/store/FileLookup.h"
-#include "game/Game.h"
 #include "platform/GlobalPlatform.h"
 #include "platform/HostEntryPoints.h"
 #include "platform/PurchaseService.h"
 #include "screens/MainMenuLayer.h"
+#include "screens/play/Game.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
 

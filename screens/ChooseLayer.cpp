@@ -10,13 +10,13 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
-#include "game/Game.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/GameAds.h"
 #include "screens/GameDesc.h"
 #include "screens/GameRate.h"
 #include "screens/MainMenuLayer.h"
 #include "screens/SceneChange.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 
@@ -84,12 +84,6 @@ ChooseLayer* ChooseLayer::create() {
 
 engine::Scene* ChooseLayer::scene() {
     return screens::sceneHolding<ChooseLayer>();
-}
-
-ChooseLayer::~ChooseLayer() {
-    if (keyListener_) {
-        engine::director().eventDispatcher().removeListener(keyListener_.get());
-    }
 }
 
 int ChooseLayer::levelCount() {
@@ -192,9 +186,7 @@ bool ChooseLayer::init() {
     }
 
     scheduleUpdate();
-    keyListener_ = engine::KeyListener::create();
-    keyListener_->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-    engine::director().eventDispatcher().addListener(keyListener_.get(), this);
+    listenForKeys([this](engine::KeyCode key) { onKeyReleased(key); });
     return true;
 }
 

@@ -55,11 +55,9 @@ public:
     ChooseLayer() = default;
 
 protected:
-    ~ChooseLayer() override;
+    ~ChooseLayer() override = default;
 
 private:
     void placeDots(float dotShift);
     void goBack();
-
-    engine::RefPtr<engine::KeyListener> keyListener_;
 };

@@ -3,7 +3,6 @@
 #include "engine/core/Director.h"
 #include "engine/store/SettingsStore.h"
 #include "platform/GlobalPlatform.h"
-#include "screens/PanelLayout.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 
@@ -14,34 +13,23 @@ GameAds* GameAds::create() {
 }
 
 bool GameAds::init() {
-    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
+    // Without its buttons the panel could not be answered: any tap dismisses it.
+    if (!initPanel(kVeilAlpha, kLayoutFile, [this] { continueGame(); })) {
         return false;
     }
-    engine::ui::Widget* layout = screens::addCentredLayout(*this, kLayoutFile);
-    if (layout == nullptr) {
-        // Without its buttons the panel could not be answered: any tap dismisses it.
-        screens::swallowTouchesBelow(*this, [this] { continueGame(); });
+    if (layout() == nullptr) {
         return true;
     }
-    if (engine::ui::Widget* body = screens::findLayoutWidget(layout, kLayoutFile, "_bg")) {
-        body->setScale(0.0f);
-        body->runAction(screens::makePopIn());
-    }
-    if (engine::ui::Widget* sure = screens::findLayoutWidget(layout, kLayoutFile, "_sure")) {
-        sure->addTouchEventListener(
-            [this](engine::Ref* sender, TouchEventType type) { enterBtnNewGame(sender, type); });
-    }
-    if (engine::ui::Widget* close = screens::findLayoutWidget(layout, kLayoutFile, "_close")) {
-        close->addTouchEventListener(
-            [this](engine::Ref* sender, TouchEventType type) { continueGame(sender, type); });
-    }
+    popIn("_bg");
+    bind("_sure", &GameAds::enterBtnNewGame);
+    bind("_close", &GameAds::continueGame);
     screens::swallowTouchesBelow(*this);
     return true;
 }
 
 void GameAds::enterBtnNewGame(engine::Ref*, TouchEventType type) {
     // A panel already closed has had its answer.
-    if (type != TouchEventType::Ended || getParent() == nullptr) {
+    if (type != TouchEventType::Ended || isClosed()) {
         return;
     }
     GameManage::playSoundEffect(screens::kClickSound);
@@ -51,12 +39,11 @@ void GameAds::enterBtnNewGame(engine::Ref*, TouchEventType type) {
     store.setInteger(keys::kIsJumpToDrusset, keys::kPromptNeverAgain);
     store.flush();
     GlobalPlatform::openAnotherGameInThisApp();
-    const engine::RefPtr<GameAds> keep(this);
-    removeFromParent();
+    close();
 }
 
 void GameAds::continueGame(engine::Ref*, TouchEventType type) {
-    if (type != TouchEventType::Ended || getParent() == nullptr) {
+    if (type != TouchEventType::Ended || isClosed()) {
         return;
     }
     GameManage::playSoundEffect(screens::kClickSound);
@@ -68,12 +55,5 @@ void GameAds::continueGame(engine::Ref*, TouchEventType type) {
                      dismissed < keys::kPromptNeverAgain ? dismissed + 1 : dismissed);
     store.flush();
     GameManage::writeJumpAdsTime();
-    const engine::RefPtr<GameAds> keep(this);
-    removeFromParent();
-}
-
-void GameAds::onExitTransitionDidStart() {
-    // The pop-in of a panel whose scene is leaving has nothing left to show.
-    cleanup();
-    engine::LayerColor::onExitTransitionDidStart();
+    close();
 }

@@ -2,16 +2,13 @@
 
 #include <cstdint>
 
-#include "engine/core/Scene.h"
-#include "engine/ui/Widget.h"
+#include "screens/ModalPanel.h"
 
 // The partner-game promotion. Either answer stamps today; following it, or dismissing it
 // for the third time, ends the offer for good. Nothing under it takes a touch while it is
 // open.
-class GameAds : public engine::LayerColor {
+class GameAds : public screens::ModalPanel {
 public:
-    using TouchEventType = engine::ui::Widget::TouchEventType;
-
     static constexpr const char* kLayoutFile = "lianliankan_ads.csb";
     static constexpr std::uint8_t kVeilAlpha = 100;
 
@@ -25,8 +22,6 @@ public:
                          TouchEventType type = TouchEventType::Ended);
     // Not now.
     void continueGame(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
-
-    void onExitTransitionDidStart() override;
 
     // Public so that creation helpers can build it; use create().
     GameAds() = default;

@@ -32,24 +32,20 @@ GameBuy::~GameBuy() {
 }
 
 bool GameBuy::init() {
-    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
+    // Without its buttons the shop could not be closed: any tap closes it.
+    if (!initPanel(kVeilAlpha, kLayoutFile, [this] { continueGame(); })) {
         return false;
     }
-    rootWidget = screens::addCentredLayout(*this, kLayoutFile);
+    rootWidget = layout();
     if (rootWidget == nullptr) {
-        // Without its buttons the shop could not be closed: any tap closes it.
-        screens::swallowTouchesBelow(*this, [this] { continueGame(); });
         return true;
     }
-    if (engine::ui::Widget* glow = screens::findLayoutWidget(rootWidget, kLayoutFile, "_bg2")) {
+    if (engine::ui::Widget* glow = part("_bg2")) {
         glow->setVisible(false);
     }
-    if (engine::ui::Widget* body = screens::findLayoutWidget(rootWidget, kLayoutFile, "_bg")) {
-        body->setScale(0.0f);
-        body->runAction(screens::makePopIn());
-    }
-    screens::findLayoutWidget(rootWidget, kLayoutFile, "_title");
-    if (engine::ui::Widget* desc = screens::findLayoutWidget(rootWidget, kLayoutFile, "_buyDesc")) {
+    popIn("_bg");
+    part("_title");
+    if (engine::ui::Widget* desc = part("_buyDesc")) {
         desc->ignoreContentAdaptWithSize(true);
     }
     bind("_close", &GameBuy::continueGame);
@@ -58,24 +54,16 @@ bool GameBuy::init() {
     centre.addObserver(this, kRefreshPropsNotification, [this] { setAdState(this); });
     centre.addObserver(this, kRefreshVideoAdsNotification, [this] { setAdState(this); });
     for (int pack = 1; pack <= kPacks; ++pack) {
-        bind((kPackPrefix + std::to_string(pack)).c_str(), &GameBuy::buy);
+        bind(kPackPrefix + std::to_string(pack), &GameBuy::buy);
     }
     bind("_money5", &GameBuy::playAds);
     bind("_vedio", &GameBuy::playAds);
-    videoButton = screens::findLayoutWidget(rootWidget, kLayoutFile, "_vedio");
+    videoButton = part("_vedio");
     // The offer waits for the next word on videos, even when one is ready now.
     showVideoOffer(false);
     // Only the shop's buttons take touches: the level under it stays out of reach.
     screens::swallowTouchesBelow(*this);
     return true;
-}
-
-void GameBuy::bind(const char* name, void (GameBuy::*handler)(engine::Ref*, TouchEventType)) {
-    if (engine::ui::Widget* widget = screens::findLayoutWidget(rootWidget, kLayoutFile, name)) {
-        widget->addTouchEventListener([this, handler](engine::Ref* sender, TouchEventType type) {
-            (this->*handler)(sender, type);
-        });
-    }
 }
 
 void GameBuy::showVideoOffer(bool on) {
@@ -141,13 +129,5 @@ void GameBuy::continueGame(engine::Ref*, TouchEventType type) {
     if (gEnv.currentGame != nullptr) {
         GameManage::GameState = true;
     }
-    // Its parent may hold the last reference; the handler still runs to its end.
-    const engine::RefPtr<GameBuy> keep(this);
-    removeFromParent();
-}
-
-void GameBuy::onExitTransitionDidStart() {
-    // The pop-in of a shop whose scene is leaving has nothing left to show.
-    cleanup();
-    engine::LayerColor::onExitTransitionDidStart();
+    close();
 }

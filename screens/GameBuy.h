@@ -2,16 +2,13 @@
 
 #include <cstdint>
 
-#include "engine/core/Scene.h"
-#include "engine/ui/Widget.h"
+#include "screens/ModalPanel.h"
 
 // The shop: four gold packs bought through the purchase service, and a reward video a few
 // times a day. The play scene stops its clock before opening it; closing it during play
 // lets the clock run again. Nothing under the shop takes a touch while it is open.
-class GameBuy : public engine::LayerColor {
+class GameBuy : public screens::ModalPanel {
 public:
-    using TouchEventType = engine::ui::Widget::TouchEventType;
-
     static constexpr const char* kLayoutFile = "lianliankan_buy.csb";
     static constexpr std::uint8_t kVeilAlpha = 220;
     // Videos the shop offers between two daily resets of the count.
@@ -30,8 +27,6 @@ public:
     // Shows the video offer while a video is ready and the day's count allows one.
     void setAdState(engine::Ref* sender = nullptr);
 
-    void onExitTransitionDidStart() override;
-
     engine::ui::Widget* rootWidget = nullptr;
     engine::ui::Widget* videoButton = nullptr;
 
@@ -42,6 +37,5 @@ protected:
     ~GameBuy() override;
 
 private:
-    void bind(const char* name, void (GameBuy::*handler)(engine::Ref*, TouchEventType));
     void showVideoOffer(bool on);
 };

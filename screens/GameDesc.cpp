@@ -4,7 +4,6 @@
 #include "engine/core/Events.h"
 #include "engine/ui/ImageView.h"
 #include "platform/GlobalPlatform.h"
-#include "screens/PanelLayout.h"
 #include "state/GameManage.h"
 
 namespace {
@@ -22,37 +21,31 @@ GameDesc* GameDesc::create() {
 }
 
 bool GameDesc::init() {
-    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
+    // Any tap closes the page, with or without its layout.
+    if (!initPanel(kVeilAlpha, kLayoutFile)) {
         return false;
     }
     const bool tall = GlobalPlatform::isIphoneX();
-    engine::ui::Widget* layout = screens::addCentredLayout(*this, kLayoutFile);
-    if (auto* picture =
-            screens::findLayoutWidget<engine::ui::ImageView>(layout, kLayoutFile, "Image_1")) {
+    if (auto* picture = part<engine::ui::ImageView>("Image_1")) {
         picture->ignoreContentAdaptWithSize(true);
         if (tall) {
             picture->loadTexture(kTallPicture);
         }
     }
-    if (engine::ui::Widget* close = screens::findLayoutWidget(layout, kLayoutFile, "_close")) {
-        close->addTouchEventListener(
-            [this](engine::Ref* sender, TouchEventType type) { continueGame(sender, type); });
+    if (engine::ui::Widget* button = bind("_close", &GameDesc::continueGame)) {
         const engine::Size window = engine::director().getWinSize();
-        const engine::Size size = close->getContentSize();
+        const engine::Size size = button->getContentSize();
         engine::Vec2 at{window.width / 2 + 360 - size.width / 2 - kCloseInset,
-                        window.height / 2 + close->getPosition().y - 640};
+                        window.height / 2 + button->getPosition().y - 640};
         if (!tall) {
             at += engine::Vec2{kUsualShapeShiftX, kUsualShapeShiftY};
         }
-        close->setPosition(at);
+        button->setPosition(at);
     }
     // A tap anywhere else closes the page at once, without a sound.
-    engine::TouchListener* listener = engine::TouchListener::create();
-    if (listener != nullptr) {
-        listener->setSwallowTouches(true);
+    if (engine::TouchListener* listener = screens::swallowingListener()) {
         listener->onTouchBegan = [this](engine::Touch*) {
-            const engine::RefPtr<GameDesc> keep(this);
-            removeFromParent();
+            close();
             return true;
         };
         engine::director().eventDispatcher().addListener(listener, this);
@@ -65,6 +58,5 @@ void GameDesc::continueGame(engine::Ref*, TouchEventType type) {
         return;
     }
     GameManage::playSoundEffect(screens::kClickSound);
-    const engine::RefPtr<GameDesc> keep(this);
-    removeFromParent();
+    close();
 }

@@ -2,15 +2,12 @@
 
 #include <cstdint>
 
-#include "engine/core/Scene.h"
-#include "engine/ui/Widget.h"
+#include "screens/ModalPanel.h"
 
 // The help page: how tiles are matched and what the props do. Any tap closes it, and
 // closing it leaves the screen below as it was (a paused level stays paused).
-class GameDesc : public engine::LayerColor {
+class GameDesc : public screens::ModalPanel {
 public:
-    using TouchEventType = engine::ui::Widget::TouchEventType;
-
     static constexpr const char* kLayoutFile = "desc.csb";
     static constexpr const char* kTallPicture = "ZY_labelX.jpg";
     static constexpr std::uint8_t kVeilAlpha = 100;

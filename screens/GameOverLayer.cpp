@@ -4,12 +4,11 @@
 
 #include "engine/core/Actions.h"
 #include "engine/ui/Button.h"
-#include "game/Game.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/ChooseLayer.h"
-#include "screens/PanelLayout.h"
 #include "screens/SceneChange.h"
 #include "screens/ShareShot.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 
 namespace {
@@ -34,12 +33,11 @@ GameOverLayer* GameOverLayer::create() {
     return engine::createDefault<GameOverLayer>();
 }
 
-const char* GameOverLayer::layoutFile() const {
-    return GameManage::isWin ? kWinLayoutFile : kLossLayoutFile;
-}
-
 bool GameOverLayer::init() {
-    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
+    // Without its buttons the panel would hold the player for ever: any tap goes on to the
+    // level chooser. The result itself is already stored.
+    if (!initPanel(kVeilAlpha, GameManage::isWin ? kWinLayoutFile : kLossLayoutFile,
+                   [this] { enterBtnMenu(); })) {
         return false;
     }
     GameManage::PlayTimes += 1;
@@ -53,15 +51,13 @@ bool GameOverLayer::init() {
     } else {
         GlobalPlatform::failLevel(level);
     }
-    resultLayout = screens::addCentredLayout(*this, layoutFile());
+    resultLayout = layout();
     if (resultLayout == nullptr) {
-        // Without its buttons the panel would hold the player for ever: any tap goes on to
-        // the level chooser. The result itself is already stored.
-        screens::swallowTouchesBelow(*this, [this] { enterBtnMenu(); });
         return true;
     }
+    using engine::ui::Button;
     if (GameManage::isWin) {
-        bind("_next", &GameOverLayer::enterNextGame);
+        bind<Button>("_next", &GameOverLayer::enterNextGame);
         const Json::Value& catalogue = GameManage::levelJson;
         const auto levels = catalogue.isArray() ? catalogue.size() : 0u;
         if (static_cast<Json::ArrayIndex>(GameManage::gameLevel) >= levels) {
@@ -71,17 +67,16 @@ bool GameOverLayer::init() {
             }
         }
     } else {
-        bind("_next", &GameOverLayer::enterBtnRePlayGame);
+        bind<Button>("_next", &GameOverLayer::enterBtnRePlayGame);
     }
-    if (engine::ui::Widget* desc = screens::findLayoutWidget(resultLayout, layoutFile(), "_desc")) {
+    if (engine::ui::Widget* desc = part("_desc")) {
         desc->ignoreContentAdaptWithSize(true);
     }
-    bind("_menu", &GameOverLayer::enterBtnMenu);
-    bind("_refresh", &GameOverLayer::enterBtnRePlayGame);
-    bind("_share", &GameOverLayer::enterBtnShare);
-    bind("_range", &GameOverLayer::enterBtnLeaderBoard);
-    scoreLabel =
-        screens::findLayoutWidget<engine::ui::TextAtlas>(resultLayout, layoutFile(), "_score");
+    bind<Button>("_menu", &GameOverLayer::enterBtnMenu);
+    bind<Button>("_refresh", &GameOverLayer::enterBtnRePlayGame);
+    bind<Button>("_share", &GameOverLayer::enterBtnShare);
+    bind<Button>("_range", &GameOverLayer::enterBtnLeaderBoard);
+    scoreLabel = part<engine::ui::TextAtlas>("_score");
     if (scoreLabel != nullptr) {
         scoreLabel->setString("0");
     }
@@ -101,19 +96,8 @@ bool GameOverLayer::init() {
     return true;
 }
 
-void GameOverLayer::bind(const char* name,
-                         void (GameOverLayer::*handler)(engine::Ref*, TouchEventType)) {
-    if (auto* button =
-            screens::findLayoutWidget<engine::ui::Button>(resultLayout, layoutFile(), name)) {
-        button->addTouchEventListener([this, handler](engine::Ref* sender, TouchEventType type) {
-            (this->*handler)(sender, type);
-        });
-    }
-}
-
 void GameOverLayer::showNumber(const char* name, std::int32_t value) {
-    if (auto* label =
-            screens::findLayoutWidget<engine::ui::TextAtlas>(resultLayout, layoutFile(), name)) {
+    if (auto* label = part<engine::ui::TextAtlas>(name)) {
         label->setString(std::to_string(value));
     }
 }
@@ -232,10 +216,4 @@ void GameOverLayer::enterBtnLeaderBoard(engine::Ref*, TouchEventType type) {
     }
     GameManage::playSoundEffect(screens::kClickSound);
     GlobalPlatform::showLeaderboards();
-}
-
-void GameOverLayer::onExitTransitionDidStart() {
-    // The count-up, the falling stars and a pending share belong to a scene on its way out.
-    cleanup();
-    engine::LayerColor::onExitTransitionDidStart();
 }

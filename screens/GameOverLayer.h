@@ -2,18 +2,16 @@
 
 #include <cstdint>
 
-#include "engine/core/Scene.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/Widget.h"
+#include "screens/ModalPanel.h"
 
 // The result of the level that just ended, over the play scene. It reads the outcome the
 // play scene settled (GameManage::isWin, NowStar, TotalScore; the best score is already
 // stored), counts the score up, drops the stars of a win one by one, and offers the next
 // level after a win, another try, the level chooser, sharing and the leaderboards.
-class GameOverLayer : public engine::LayerColor {
+class GameOverLayer : public screens::ModalPanel {
 public:
-    using TouchEventType = engine::ui::Widget::TouchEventType;
-
     static constexpr const char* kWinLayoutFile = "win.csb";
     static constexpr const char* kLossLayoutFile = "lianliankan_over.csb";
     static constexpr std::uint8_t kVeilAlpha = 150;
@@ -42,8 +40,6 @@ public:
     void enterBtnLeaderBoard(engine::Ref* sender = nullptr,
                              TouchEventType type = TouchEventType::Ended);
 
-    void onExitTransitionDidStart() override;
-
     engine::ui::TextAtlas* scoreLabel = nullptr;
     engine::ui::Widget* resultLayout = nullptr;
     std::int32_t shownScore = 0;
@@ -54,10 +50,8 @@ public:
     GameOverLayer() = default;
 
 private:
-    const char* layoutFile() const;
     engine::ui::Widget* star(int index) const;
     // Shows a star at `scale` and lets it fall to its place after `delay`, then `landed`.
     void dropStar(int index, float scale, float delay, void (GameOverLayer::*landed)());
-    void bind(const char* name, void (GameOverLayer::*handler)(engine::Ref*, TouchEventType));
     void showNumber(const char* name, std::int32_t value);
 };

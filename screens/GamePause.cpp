@@ -6,12 +6,12 @@
 #include "engine/media/AudioEngine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
-#include "game/Game.h"
 #include "screens/ChooseLayer.h"
 #include "screens/GameDesc.h"
 #include "screens/PanelLayout.h"
 #include "screens/SceneChange.h"
 #include "screens/SoundSwitches.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 
@@ -30,43 +30,30 @@ GamePause* GamePause::create() {
 }
 
 bool GamePause::init() {
-    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
+    // Without its buttons the panel would hold the level for ever: any tap resumes.
+    if (!initPanel(kVeilAlpha, kLayoutFile, [this] { continueGame(); })) {
         return false;
     }
-    engine::ui::Widget* layout = screens::addCentredLayout(*this, kLayoutFile);
-    if (layout == nullptr) {
-        // Without its buttons the panel would hold the level for ever: any tap resumes.
-        screens::swallowTouchesBelow(*this, [this] { continueGame(); });
+    if (layout() == nullptr) {
         return true;
     }
-    if (engine::ui::Widget* body = screens::findLayoutWidget(layout, kLayoutFile, "_bg")) {
-        body->setScale(0.0f);
-        body->runAction(screens::makePopIn());
-    }
-    screens::findLayoutWidget(layout, kLayoutFile, "_title");
-    screens::findLayoutWidget(layout, kLayoutFile, "_descr");
-    bind(layout, "_play", &GamePause::continueGame);
-    bind(layout, "_close", &GamePause::continueGame);
-    bind(layout, "_menu", &GamePause::enterBtnMenu);
-    bind(layout, "_refresh", &GamePause::enterBtnRePlayGame);
-    bind(layout, "_share", &GamePause::enterBtnShare);
-    bind(layout, "_music", &GamePause::onBtnMusic);
-    bind(layout, "_sound", &GamePause::onBtnSound);
-    screens::showSwitch(engine::ui::findChildByName<engine::ui::Button>(layout, "_music"),
+    popIn("_bg");
+    part("_title");
+    part("_descr");
+    using engine::ui::Button;
+    bind<Button>("_play", &GamePause::continueGame);
+    bind<Button>("_close", &GamePause::continueGame);
+    bind<Button>("_menu", &GamePause::enterBtnMenu);
+    bind<Button>("_refresh", &GamePause::enterBtnRePlayGame);
+    bind<Button>("_share", &GamePause::enterBtnShare);
+    bind<Button>("_music", &GamePause::onBtnMusic);
+    bind<Button>("_sound", &GamePause::onBtnSound);
+    screens::showSwitch(engine::ui::findChildByName<Button>(layout(), "_music"),
                         GameManage::MusicOn, kMusicOn, kMusicOff);
-    screens::showSwitch(engine::ui::findChildByName<engine::ui::Button>(layout, "_sound"),
+    screens::showSwitch(engine::ui::findChildByName<Button>(layout(), "_sound"),
                         GameManage::SoundOn, kSoundOn, kSoundOff);
     screens::swallowTouchesBelow(*this);
     return true;
-}
-
-void GamePause::bind(const engine::ui::Widget* layout, const char* name,
-                     void (GamePause::*handler)(engine::Ref*, TouchEventType)) {
-    if (auto* button = screens::findLayoutWidget<engine::ui::Button>(layout, kLayoutFile, name)) {
-        button->addTouchEventListener([this, handler](engine::Ref* sender, TouchEventType type) {
-            (this->*handler)(sender, type);
-        });
-    }
 }
 
 void GamePause::continueGame(engine::Ref*, TouchEventType type) {
@@ -75,9 +62,7 @@ void GamePause::continueGame(engine::Ref*, TouchEventType type) {
     }
     GameManage::playSoundEffect(screens::kClickSound);
     GameManage::GameState = true;
-    // Its parent may hold the last reference; the handler still runs to its end.
-    const engine::RefPtr<GamePause> keep(this);
-    removeFromParent();
+    close();
 }
 
 void GamePause::enterBtnRePlayGame(engine::Ref*, TouchEventType type) {
@@ -109,31 +94,9 @@ void GamePause::enterBtnShare(engine::Ref*, TouchEventType type) {
 }
 
 void GamePause::onBtnMusic(engine::Ref* sender, TouchEventType type) {
-    if (type != TouchEventType::Ended) {
-        return;
-    }
-    GameManage::playSoundEffect(screens::kClickSound);
-    auto* button = dynamic_cast<engine::ui::Button*>(sender);
-    if (button == nullptr) {
-        return;
-    }
-    screens::showSwitch(button, screens::switchMusic(), kMusicOn, kMusicOff);
+    screens::tapSwitch(sender, type, screens::switchMusic, kMusicOn, kMusicOff);
 }
 
 void GamePause::onBtnSound(engine::Ref* sender, TouchEventType type) {
-    if (type != TouchEventType::Ended) {
-        return;
-    }
-    GameManage::playSoundEffect(screens::kClickSound);
-    auto* button = dynamic_cast<engine::ui::Button*>(sender);
-    if (button == nullptr) {
-        return;
-    }
-    screens::showSwitch(button, screens::switchSoundEffects(), kSoundOn, kSoundOff);
-}
-
-void GamePause::onExitTransitionDidStart() {
-    // The pop-in of a panel whose scene is leaving has nothing left to show.
-    cleanup();
-    engine::LayerColor::onExitTransitionDidStart();
+    screens::tapSwitch(sender, type, screens::switchSoundEffects, kSoundOn, kSoundOff);
 }

@@ -2,16 +2,13 @@
 
 #include <cstdint>
 
-#include "engine/core/Scene.h"
-#include "engine/ui/Widget.h"
+#include "screens/ModalPanel.h"
 
 // The pause panel over the play scene: resume, restart, leave to the level chooser, help,
 // and the music and sound switches. The opener has set GameManage::GameState to false;
 // only resuming sets it true again, so the level's clock stands still meanwhile.
-class GamePause : public engine::LayerColor {
+class GamePause : public screens::ModalPanel {
 public:
-    using TouchEventType = engine::ui::Widget::TouchEventType;
-
     static constexpr const char* kLayoutFile = "lianliankan_pause.csb";
     static constexpr std::uint8_t kVeilAlpha = 180;
 
@@ -29,12 +26,6 @@ public:
     void onBtnMusic(engine::Ref* sender, TouchEventType type);
     void onBtnSound(engine::Ref* sender, TouchEventType type);
 
-    void onExitTransitionDidStart() override;
-
     // Public so that creation helpers can build it; use create().
     GamePause() = default;
-
-private:
-    void bind(const engine::ui::Widget* layout, const char* name,
-              void (GamePause::*handler)(engine::Ref*, TouchEventType));
 };

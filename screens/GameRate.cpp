@@ -3,7 +3,6 @@
 #include "engine/core/Actions.h"
 #include "engine/store/SettingsStore.h"
 #include "platform/GlobalPlatform.h"
-#include "screens/PanelLayout.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 
@@ -22,13 +21,12 @@ GameRate* GameRate::create() {
 }
 
 bool GameRate::init() {
-    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
+    // Without its buttons the prompt could not be answered: any tap dismisses it.
+    if (!initPanel(kVeilAlpha, kLayoutFile, [this] { continueGame(); })) {
         return false;
     }
-    engine::ui::Widget* layout = screens::addCentredLayout(*this, kLayoutFile);
+    engine::ui::Widget* layout = this->layout();
     if (layout == nullptr) {
-        // Without its buttons the prompt could not be answered: any tap dismisses it.
-        screens::swallowTouchesBelow(*this, [this] { continueGame(); });
         return true;
     }
     layout->setPosition(layout->getPosition() + engine::Vec2{kOffsetX, kOffsetY});
@@ -36,20 +34,14 @@ bool GameRate::init() {
     layout->runAction(
         engine::Sequence::create(engine::EaseSineOut::create(engine::ScaleTo::create(0.2f, 1.0f)),
                                  engine::ScaleTo::create(0.15f, 0.98f)));
-    if (engine::ui::Widget* later = screens::findLayoutWidget(layout, kLayoutFile, "_yes")) {
-        later->addTouchEventListener(
-            [this](engine::Ref* sender, TouchEventType type) { continueGame(sender, type); });
-    }
-    if (engine::ui::Widget* rate = screens::findLayoutWidget(layout, kLayoutFile, "_no")) {
-        rate->addTouchEventListener(
-            [this](engine::Ref* sender, TouchEventType type) { goRate(sender, type); });
-    }
+    bind("_yes", &GameRate::continueGame);
+    bind("_no", &GameRate::goRate);
     return true;
 }
 
 void GameRate::continueGame(engine::Ref*, TouchEventType type) {
     // A prompt already closed has had its answer.
-    if (type != TouchEventType::Ended || getParent() == nullptr) {
+    if (type != TouchEventType::Ended || isClosed()) {
         return;
     }
     GameManage::playSoundEffect(screens::kClickSound);
@@ -60,12 +52,11 @@ void GameRate::continueGame(engine::Ref*, TouchEventType type) {
                      dismissed < keys::kPromptNeverAgain ? dismissed + 1 : dismissed);
     GameManage::writeChoujiangTime();
     store.flush();
-    const engine::RefPtr<GameRate> keep(this);
-    removeFromParent();
+    close();
 }
 
 void GameRate::goRate(engine::Ref*, TouchEventType type) {
-    if (type != TouchEventType::Ended || getParent() == nullptr) {
+    if (type != TouchEventType::Ended || isClosed()) {
         return;
     }
     GameManage::playSoundEffect(screens::kClickSound);
@@ -75,12 +66,5 @@ void GameRate::goRate(engine::Ref*, TouchEventType type) {
     store.setInteger(keys::kIsRated, keys::kPromptNeverAgain);
     store.flush();
     GlobalPlatform::jumpToCommentArea();
-    const engine::RefPtr<GameRate> keep(this);
-    removeFromParent();
-}
-
-void GameRate::onExitTransitionDidStart() {
-    // The pop-in of a prompt whose scene is leaving has nothing left to show.
-    cleanup();
-    engine::LayerColor::onExitTransitionDidStart();
+    close();
 }

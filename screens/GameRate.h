@@ -2,15 +2,12 @@
 
 #include <cstdint>
 
-#include "engine/core/Scene.h"
-#include "engine/ui/Widget.h"
+#include "screens/ModalPanel.h"
 
 // The rate prompt. Rating gives 100 gold once and ends the prompt for good; dismissing it
 // counts towards the same end. Either answer stamps today.
-class GameRate : public engine::LayerColor {
+class GameRate : public screens::ModalPanel {
 public:
-    using TouchEventType = engine::ui::Widget::TouchEventType;
-
     static constexpr const char* kLayoutFile = "lianliankan_rate.csb";
     static constexpr std::uint8_t kVeilAlpha = 100;
     static constexpr int kRateGold = 100;
@@ -24,8 +21,6 @@ public:
     void continueGame(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
     // Rate now ("_no").
     void goRate(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
-
-    void onExitTransitionDidStart() override;
 
     // Public so that creation helpers can build it; use create().
     GameRate() = default;

@@ -24,35 +24,22 @@ GameSign::~GameSign() {
 }
 
 bool GameSign::init() {
-    if (!screens::initPanelVeil(*this, kVeilAlpha)) {
+    // Without its buttons the gift could not be taken: any tap takes it.
+    if (!initPanel(kVeilAlpha, kLayoutFile, [this] { continueGame(); })) {
         return false;
     }
-    engine::ui::Widget* layout = screens::addCentredLayout(*this, kLayoutFile);
-    if (layout == nullptr) {
-        // Without its buttons the gift could not be taken: any tap takes it.
-        screens::swallowTouchesBelow(*this, [this] { continueGame(); });
+    if (layout() == nullptr) {
         return true;
     }
-    if (engine::ui::Widget* body = screens::findLayoutWidget(layout, kLayoutFile, "_bg")) {
-        body->setScale(0.0f);
-        body->runAction(screens::makePopIn());
-    }
+    popIn("_bg");
     for (const char* name : {"_title", "_money", "Image_4"}) {
-        screens::findLayoutWidget(layout, kLayoutFile, name);
+        part(name);
     }
-    if (auto* amount = screens::findLayoutWidget<engine::ui::TextAtlas>(layout, kLayoutFile,
-                                                                        "AtlasLabel_mon")) {
+    if (auto* amount = part<engine::ui::TextAtlas>("AtlasLabel_mon")) {
         amount->setString(std::to_string(kGiftGold));
     }
-    if (engine::ui::Widget* sure = screens::findLayoutWidget(layout, kLayoutFile, "_sure")) {
-        sure->addTouchEventListener(
-            [this](engine::Ref* sender, TouchEventType type) { continueGame(sender, type); });
-    }
-    videoButton_ = screens::findLayoutWidget(layout, kLayoutFile, "_vedio");
-    if (videoButton_ != nullptr) {
-        videoButton_->addTouchEventListener(
-            [this](engine::Ref* sender, TouchEventType type) { watchVedio(sender, type); });
-    }
+    bind("_sure", &GameSign::continueGame);
+    videoButton_ = bind("_vedio", &GameSign::watchVedio);
     refreshVideoAds(this);
     screens::swallowTouchesBelow(*this);
     return true;
@@ -98,12 +85,5 @@ void GameSign::takeGift(bool withVideo) {
     screens::creditGold(kGiftGold);
     GameManage::writeSignInTime();
     engine::notifications().post(kRefreshPropsNotification);
-    const engine::RefPtr<GameSign> keep(this);
-    removeFromParent();
-}
-
-void GameSign::onExitTransitionDidStart() {
-    // The pop-in of a panel whose scene is leaving has nothing left to show.
-    cleanup();
-    engine::LayerColor::onExitTransitionDidStart();
+    close();
 }

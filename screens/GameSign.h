@@ -2,16 +2,13 @@
 
 #include <cstdint>
 
-#include "engine/core/Scene.h"
-#include "engine/ui/Widget.h"
+#include "screens/ModalPanel.h"
 
 // The daily gift of 80 gold, taken as it is or after a reward video. Taking it stamps
 // today so the main menu offers it again only on another day. Nothing under it takes a
 // touch while it is open.
-class GameSign : public engine::LayerColor {
+class GameSign : public screens::ModalPanel {
 public:
-    using TouchEventType = engine::ui::Widget::TouchEventType;
-
     static constexpr const char* kLayoutFile = "lianliankan_sign.csb";
     static constexpr std::uint8_t kVeilAlpha = 100;
     static constexpr int kGiftGold = 80;
@@ -25,8 +22,6 @@ public:
     void watchVedio(engine::Ref* sender = nullptr, TouchEventType type = TouchEventType::Ended);
     // The video button works only while the host has a video ready.
     void refreshVideoAds(engine::Ref* sender = nullptr);
-
-    void onExitTransitionDidStart() override;
 
     // Public so that creation helpers can build it; use create().
     GameSign();

@@ -74,9 +74,6 @@ engine::Scene* MainMenuLayer::scene() {
 
 MainMenuLayer::~MainMenuLayer() {
     engine::notifications().removeObserver(this, kRefreshPropsNotification);
-    if (keyListener_) {
-        engine::director().eventDispatcher().removeListener(keyListener_.get());
-    }
 }
 
 bool MainMenuLayer::init() {
@@ -153,9 +150,7 @@ bool MainMenuLayer::init() {
             [this](engine::Ref* sender, TouchType type) { onBtnRate(sender, type); });
     }
 
-    keyListener_ = engine::KeyListener::create();
-    keyListener_->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-    engine::director().eventDispatcher().addListener(keyListener_.get(), this);
+    listenForKeys([this](engine::KeyCode key) { onKeyReleased(key); });
 
     engine::notifications().addObserver(this, kRefreshPropsNotification,
                                         [this] { refreshProps(nullptr); });
@@ -186,28 +181,11 @@ void MainMenuLayer::enterBtnPlayGame(engine::Ref* sender, TouchType type) {
 }
 
 void MainMenuLayer::onBtnMusic(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::Ended) {
-        return;
-    }
-    GameManage::playSoundEffect(kClickSound);
-    auto* button = dynamic_cast<engine::ui::Button*>(sender);
-    if (button == nullptr) {
-        return;
-    }
-    screens::showSwitch(button, screens::switchMusic(), kMusicOn, kMusicOff);
+    screens::tapSwitch(sender, type, screens::switchMusic, kMusicOn, kMusicOff);
 }
 
 void MainMenuLayer::onBtnSound(engine::Ref* sender, TouchType type) {
-    if (type != TouchType::Ended) {
-        return;
-    }
-    // Before the switch: heard when turning effects off, not when turning them on.
-    GameManage::playSoundEffect(kClickSound);
-    auto* button = dynamic_cast<engine::ui::Button*>(sender);
-    if (button == nullptr) {
-        return;
-    }
-    screens::showSwitch(button, screens::switchSoundEffects(), kSoundOn, kSoundOff);
+    screens::tapSwitch(sender, type, screens::switchSoundEffects, kSoundOn, kSoundOff);
 }
 
 void MainMenuLayer::onBtnRate(engine::Ref*, TouchType type) {

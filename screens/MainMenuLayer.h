@@ -50,6 +50,4 @@ private:
     // The level of the mode to resume: the first without stars, else the last.
     static int firstLevelToPlay();
     void runDailyStep(bool giftDue, bool helpSeen, bool promotionEnded);
-
-    engine::RefPtr<engine::KeyListener> keyListener_;
 };

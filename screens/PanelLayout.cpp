@@ -13,7 +13,7 @@ namespace screens {
 
 bool initPanelVeil(engine::LayerColor& panel, std::uint8_t alpha) {
     const engine::Size visible = engine::director().getVisibleSize();
-    if (!panel.initWithColor({32, 42, 54, alpha}, visible.width, visible.height)) {
+    if (!panel.initWithColor(veilColour(alpha), visible.width, visible.height)) {
         return false;
     }
     panel.setCascadeOpacityEnabled(false);
@@ -61,13 +61,20 @@ void creditGold(std::int32_t amount) {
     GameManage::writePlayerInfo();
 }
 
-void swallowTouchesBelow(engine::Node& panel, std::function<void()> onEnded) {
+engine::TouchListener* swallowingListener() {
     engine::TouchListener* listener = engine::TouchListener::create();
+    if (listener != nullptr) {
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [](engine::Touch*) { return true; };
+    }
+    return listener;
+}
+
+void swallowTouchesBelow(engine::Node& panel, std::function<void()> onEnded) {
+    engine::TouchListener* listener = swallowingListener();
     if (listener == nullptr) {
         return;
     }
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](engine::Touch*) { return true; };
     if (onEnded) {
         listener->onTouchEnded = [onEnded = std::move(onEnded)](engine::Touch*) { onEnded(); };
     }

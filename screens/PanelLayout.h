@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Actions.h"
+#include "engine/core/Events.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Widget.h"
 
@@ -14,6 +15,11 @@ namespace screens {
 
 inline constexpr int kPanelLayoutZOrder = 40;
 inline constexpr char kClickSound[] = "fk_button_tongyong.mp3";
+
+// The dark blue of every panel's veil, in the panel's alpha.
+constexpr engine::Color4B veilColour(std::uint8_t alpha) {
+    return {32, 42, 54, alpha};
+}
 
 // Fills the panel with the panels' veil colour over the whole visible area. The veil's
 // alpha is its own: what stands on it is drawn opaque.
@@ -45,6 +51,10 @@ engine::FiniteTimeAction* makePopIn();
 // Adds to GameManage::Gold, stopping at the limit of the balance (a damaged store may leave
 // it near there), and stores the player's stock.
 void creditGold(std::int32_t amount);
+
+// A one-touch listener that swallows what it takes and takes every touch offered; nullptr
+// when none can be made.
+engine::TouchListener* swallowingListener();
 
 // A one-touch listener on the panel that takes every touch it is offered, so nothing
 // under the panel hears it. `onEnded` (may be empty) hears the touches no widget took.

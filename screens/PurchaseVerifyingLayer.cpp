@@ -5,6 +5,7 @@
 #include "engine/media/ArmatureDataManager.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/MoveTextLayer.h"
+#include "screens/PanelLayout.h"
 #include "state/GameManage.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr char kChineseMovement[] = "chongzhi_zw";
 constexpr char kEnglishMovement[] = "chongzhi_yw";
 constexpr int kAnimationZOrder = 200;
 constexpr char kGiveUpTask[] = "purchaseGiveUp";
+constexpr std::uint8_t kVeilAlpha = 180;
 
 }  // namespace
 
@@ -24,7 +26,7 @@ PurchaseVerifyingLayer* PurchaseVerifyingLayer::create() {
 
 bool PurchaseVerifyingLayer::init() {
     const engine::Size visible = engine::director().getVisibleSize();
-    return initWithColor({32, 42, 54, 180}, visible.width, visible.height);
+    return initWithColor(screens::veilColour(kVeilAlpha), visible.width, visible.height);
 }
 
 PurchaseVerifyingLayer::~PurchaseVerifyingLayer() {
@@ -33,11 +35,7 @@ PurchaseVerifyingLayer::~PurchaseVerifyingLayer() {
 
 void PurchaseVerifyingLayer::onEnter() {
     LayerColor::onEnter();
-    listener_ = engine::TouchListener::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [](engine::Touch*) { return true; };
-    listener_->onTouchMoved = [](engine::Touch*) {};
-    listener_->onTouchEnded = [](engine::Touch*) {};
+    listener_ = screens::swallowingListener();
     engine::director().eventDispatcher().addListener(listener_.get(), this);
 
     if (!built_) {

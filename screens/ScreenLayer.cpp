@@ -1,30 +1,21 @@
 #include "screens/ScreenLayer.h"
 
-#include "screens/SceneChange.h"
+#include <utility>
+
+#include "engine/core/Director.h"
 
 namespace screens {
 
-void ScreenLayer::onExitTransitionDidStart() {
-    leave();
-    engine::LayerColor::onExitTransitionDidStart();
-}
-
-void ScreenLayer::onExit() {
-    leave();
-    engine::LayerColor::onExit();
-}
-
-void ScreenLayer::addPanel(engine::Node* panel) {
-    openOnOwnScene(this, panel);
-}
-
-void ScreenLayer::leave() {
-    if (left_) {
-        return;
+ScreenLayer::~ScreenLayer() {
+    if (keyListener_) {
+        engine::director().eventDispatcher().removeListener(keyListener_.get());
     }
-    left_ = true;
-    unscheduleUpdate();
-    stopAllActions();
+}
+
+void ScreenLayer::listenForKeys(std::function<void(engine::KeyCode)> onReleased) {
+    keyListener_ = engine::KeyListener::create();
+    keyListener_->onKeyReleased = std::move(onReleased);
+    engine::director().eventDispatcher().addListener(keyListener_.get(), this);
 }
 
 }  // namespace screens

@@ -1,27 +1,62 @@
 #pragma once
 
+#include <functional>
+
+#include "engine/core/Events.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "screens/SceneChange.h"
 
 namespace screens {
 
-// The layer of a whole screen (the main menu, the level chooser). The moment its scene
-// starts to leave (the fade lasts a second) it runs no more clocks, delayed steps or
-// actions of its own, and what it opens goes to its own scene, never to whatever is running
-// then.
-class ScreenLayer : public engine::LayerColor {
+// The layer of a whole screen (the main menu, the level chooser, the play scene), over the
+// engine layer it is built on. The moment its scene starts to leave (the fade lasts a
+// second) it runs no more clocks, delayed steps or actions of its own, and what it opens
+// goes to its own scene, never to whatever is running then.
+template <class Base>
+class ScreenBase : public Base {
 public:
-    void onExitTransitionDidStart() override;
-    void onExit() override;
+    void onExitTransitionDidStart() override {
+        leave();
+        Base::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        leave();
+        Base::onExit();
+    }
 
 protected:
     // True once the scene has started to leave: handlers and delayed steps then do nothing.
     bool hasLeft() const { return left_; }
-    void addPanel(engine::Node* panel);
+    void addPanel(engine::Node* panel) { openOnOwnScene(this, panel); }
+    // What the screen stops when its scene starts to leave; run once. By default its own
+    // clock and actions.
+    virtual void onLeave() {
+        this->unscheduleUpdate();
+        this->stopAllActions();
+    }
 
 private:
-    void leave();
+    void leave() {
+        if (left_) {
+            return;
+        }
+        left_ = true;
+        onLeave();
+    }
 
     bool left_ = false;
+};
+
+// The screens laid out as a full-window colour layer, which also hear the engine's keys.
+class ScreenLayer : public ScreenBase<engine::LayerColor> {
+protected:
+    ~ScreenLayer() override;
+    // The engine's key releases go to `onReleased` while the layer lives.
+    void listenForKeys(std::function<void(engine::KeyCode)> onReleased);
+
+private:
+    engine::RefPtr<engine::KeyListener> keyListener_;
 };
 
 }  // namespace screens

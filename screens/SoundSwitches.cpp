@@ -3,6 +3,7 @@
 #include "engine/media/AudioEngine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
+#include "screens/PanelLayout.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 
@@ -42,6 +43,19 @@ void showSwitch(engine::Node* button, bool on, SwitchPictures onLook, SwitchPict
         const SwitchPictures& look = on ? onLook : offLook;
         toggle->loadTextures(look.normal, look.pressed, "");
     }
+}
+
+void tapSwitch(engine::Ref* sender, engine::ui::Widget::TouchEventType type, bool (*flip)(),
+               SwitchPictures onLook, SwitchPictures offLook) {
+    if (type != engine::ui::Widget::TouchEventType::Ended) {
+        return;
+    }
+    GameManage::playSoundEffect(kClickSound);
+    auto* button = dynamic_cast<engine::ui::Button*>(sender);
+    if (button == nullptr) {
+        return;
+    }
+    showSwitch(button, flip(), onLook, offLook);
 }
 
 }  // namespace screens

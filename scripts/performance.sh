@@ -71,7 +71,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "== A full frame of the largest stage in play (update, actions, drawing) =="
-"$repo/$build/bench/game/bench_game" --benchmark_filter=PlayFrame --benchmark_repetitions=5 \
+"$repo/$build/bench/screens/bench_play" --benchmark_filter=PlayFrame --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_(median|stddev)' | sed 's/^/  /'
 
 echo "== Peak memory (maximum resident set) =="

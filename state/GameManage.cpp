@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelFiles.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/draw/SpriteFrame.h"
@@ -372,4 +373,12 @@ void GameManage::resetForTests() {
     NowStar = 0;
     TotalScore = 0;
     isShowingAds = false;
+}
+
+// A catalogue that does not load leaves the mode without levels: nothing can be started,
+// rather than stages that are won before they begin.
+void GameManage::loadLevelData() {
+    getInstance()->initCurrentStar();
+    std::optional<Json::Value> levels = loadLevelCatalogue(gameMode);
+    levelJson = levels ? std::move(*levels) : Json::Value(Json::arrayValue);
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <set>
 
+#include "board/GameBoard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "game/GameBoard.h"
 
 namespace levelcheck {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/GameBoard.h"
-#include "game/LevelFiles.h"
+#include "board/GameBoard.h"
+#include "board/LevelFiles.h"
 
 // Checks the shipped level files with the game's own loaders and board model. Each failure
 // is one line naming the file, the place (cell or catalogue entry) and the rule broken.

@@ -1,22 +1,17 @@
 // render-stage: draws one stage of a shipped level offscreen, as the play scene builds it,
 // and saves the frame as a PNG or JPEG. For looking at boards without playing to them.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/draw/Renderer.h"
 #include "engine/draw/SpriteFrame.h"
-#include "engine/store/FileLookup.h"
-#include "engine/store/SettingsStore.h"
-#include "game/Game.h"
-#include "platform/GlobalPlatform.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
+#include "tools/OffscreenRun.h"
 
 namespace {
 
@@ -45,91 +40,52 @@ constexpr const char* kUsage =
 constexpr int kMaxSide = 4096;
 constexpr long long kMaxPixels = 2160LL * 3840;
 
-bool parseInt(std::string_view text, int& value) {
-    const char* end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && last == end;
-}
-
-bool parseScreen(std::string_view text, int& width, int& height) {
-    const auto x = text.find('x');
-    return x != std::string_view::npos && parseInt(text.substr(0, x), width) &&
-           parseInt(text.substr(x + 1), height) && width > 0 && height > 0 && width <= kMaxSide &&
-           height <= kMaxSide && static_cast<long long>(width) * height <= kMaxPixels;
-}
+using offscreen::parseInt;
 
 // Empty on success, else what is wrong.
 std::string parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i + 1 >= argc) {
-            return "missing value after " + std::string(arg);
-        }
-        const std::string_view value = argv[++i];
-        int number = 0;
-        if (arg == "--level" && parseInt(value, number) && number >= 1) {
-            options.level = number;
-        } else if (arg == "--stage" && parseInt(value, number) && number >= 1) {
-            options.stage = number;
-        } else if (arg == "--screen" && parseScreen(value, options.width, options.height)) {
-        } else if (arg == "--seed" && parseInt(value, number) && number >= 0) {
-            options.seed = static_cast<unsigned>(number);
-        } else if (arg == "--frames" && parseInt(value, number) && number >= 1 && number <= 600) {
-            options.frames = number;
-        } else if (arg == "--assets" && !value.empty()) {
-            options.assets = value;
-        } else if (arg == "--out" && engine::imageFormatForName(value)) {
-            options.out = value;
-        } else {
-            return "bad option " + std::string(arg) + " " + std::string(value);
-        }
-    }
-    if (options.level == 0) {
-        return "--level is required";
-    }
-    if (options.out.empty()) {
-        return "--out is required";
-    }
-    return {};
+    return offscreen::walkOptions(
+        argc, argv, {}, {"--level", "--out"},
+        [&options](std::string_view arg, std::string_view value) -> std::string {
+            int number = 0;
+            if (arg == "--level" && parseInt(value, number) && number >= 1) {
+                options.level = number;
+            } else if (arg == "--stage" && parseInt(value, number) && number >= 1) {
+                options.stage = number;
+            } else if (arg == "--screen" &&
+                       offscreen::parseSize(value, options.width, options.height, kMaxSide,
+                                            kMaxPixels)) {
+            } else if (arg == "--seed" && parseInt(value, number) && number >= 0) {
+                options.seed = static_cast<unsigned>(number);
+            } else if (arg == "--frames" && parseInt(value, number) && number >= 1 &&
+                       number <= 600) {
+                options.frames = number;
+            } else if (arg == "--assets" && !value.empty()) {
+                options.assets = value;
+            } else if (arg == "--out" && engine::imageFormatForName(value)) {
+                options.out = value;
+            } else {
+                return offscreen::badOption(arg, value);
+            }
+            return {};
+        });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (const std::string error = parse(argc, argv, options); !error.empty()) {
-        std::fprintf(stderr, "render-stage: %s\n%s", error.c_str(), kUsage);
-        return 2;
+    if (const auto exit = offscreen::answerCommandLine(
+            "render-stage", kUsage, argc, argv, [&] { return parse(argc, argv, options); })) {
+        return *exit;
     }
 
-    engine::files().setAssetRoots({options.assets});
-    engine::files().setSearchPaths({"data", "gameui", "sound", "effect", "new_ui", "game_en"});
-    // The player's stored data is neither read nor written.
-    engine::installSettings(std::make_unique<engine::SettingsStore>());
-
-    // As at launch: the screen's shape is asked before the design resolution is set.
-    engine::ManualClock clock;
-    engine::Director& director = engine::director();
-    director.setClock(&clock);
-    director.screen().setFrameSize(
-        {static_cast<float>(options.width), static_cast<float>(options.height)});
-    const bool tall = GlobalPlatform::isIphoneX();
-    director.screen().setDesignResolution({720, 1280}, tall
-                                                           ? engine::ResolutionPolicy::FixedWidth
-                                                           : engine::ResolutionPolicy::FixedHeight);
-    std::unique_ptr<engine::Renderer> renderer =
-        engine::Renderer::createOffscreen(options.width, options.height);
-    if (!renderer) {
-        std::fprintf(stderr, "render-stage: cannot create a %dx%d offscreen surface\n",
-                     options.width, options.height);
+    offscreen::OffscreenRun run("render-stage", options.assets, "game_en", options.width,
+                                options.height);
+    if (!run.ready()) {
         return 1;
     }
-    renderer->setClearColor({38, 84, 58, 255});
-    director.setFrameTarget(renderer.get());
+    run.renderer().setClearColor({38, 84, 58, 255});
     engine::spriteFrames().addSpriteFramesWithFile("iconList.plist");
 
     GameManage::gameMode = 1;
@@ -144,25 +100,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     scene->addChild(game);
-    director.runWithScene(scene);
+    engine::director().runWithScene(scene);
     game->stageIndex = options.stage - 1;
     game->GameLevelInit();
 
-    director.mainLoop();  // the first frame only reads the clock
-    for (int i = 0; i < options.frames; ++i) {
-        clock.advance(engine::ManualClock::kFrame);
-        director.mainLoop();
-    }
+    run.run(options.frames);
     const bool saved =
-        renderer->saveLastFrame(options.out, *engine::imageFormatForName(options.out));
+        run.renderer().saveLastFrame(options.out, *engine::imageFormatForName(options.out));
     const bool loaded = game->isStageLoaded();
     std::printf("render-stage: level %d stage %d (%s), %d tiles, tileScale %.3f, %s screen%s%s\n",
                 options.level, options.stage,
                 loaded ? game->currentLayoutName().c_str() : "not loaded", game->stageTiles,
-                static_cast<double>(game->tileScale), tall ? "tall" : "normal", saved ? " -> " : "",
-                saved ? options.out.c_str() : "");
-    director.setFrameTarget(nullptr);
-    director.shutdownScenes();
+                static_cast<double>(game->tileScale), run.tall() ? "tall" : "normal",
+                saved ? " -> " : "", saved ? options.out.c_str() : "");
+    run.finish();
     // A stage that cannot be loaded is drawn (with its message) but fails the command.
     return saved && loaded ? 0 : 1;
 }

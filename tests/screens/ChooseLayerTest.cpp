@@ -5,12 +5,12 @@
 
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
-#include "game/Game.h"
 #include "screens/ChooseLayer.h"
 #include "screens/GameAds.h"
 #include "screens/GameDesc.h"
 #include "screens/GameRate.h"
 #include "screens/MainMenuLayer.h"
+#include "screens/play/Game.h"
 #include "tests/screens/ScreensTestSupport.h"
 
 namespace screentest {

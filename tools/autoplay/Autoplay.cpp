@@ -11,6 +11,8 @@
 #include <random>
 #include <sstream>
 
+#include "board/GameBoard.h"
+#include "board/LevelFiles.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -23,10 +25,8 @@
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Widget.h"
-#include "game/Game.h"
-#include "game/GameBoard.h"
-#include "game/LevelFiles.h"
 #include "screens/GameOverLayer.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
 
 namespace autoplay {

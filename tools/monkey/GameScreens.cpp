@@ -11,7 +11,6 @@
 #include "engine/draw/Sprite.h"
 #include "engine/ui/Widget.h"
 
-#include "game/Game.h"
 #include "screens/ChooseLayer.h"
 #include "screens/GameAds.h"
 #include "screens/GameBuy.h"
@@ -23,6 +22,7 @@
 #include "screens/MainMenuLayer.h"
 #include "screens/MoveTextLayer.h"
 #include "screens/PurchaseVerifyingLayer.h"
+#include "screens/play/Game.h"
 #include "state/GameEnvironment.h"
 
 namespace monkey {

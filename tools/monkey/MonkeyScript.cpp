@@ -9,11 +9,11 @@
 #include "engine/core/Director.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Widget.h"
-#include "game/Game.h"
 #include "platform/HostCalls.h"
 #include "platform/PurchaseService.h"
 #include "screens/ChooseLayer.h"
 #include "screens/PurchaseVerifyingLayer.h"
+#include "screens/play/Game.h"
 #include "tools/monkey/GameScreens.h"
 
 namespace monkey {

@@ -16,7 +16,7 @@
 #include "desktop/session/GameSession.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "game/Game.h"
+#include "screens/play/Game.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
 

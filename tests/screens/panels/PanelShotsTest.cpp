@@ -2,15 +2,12 @@
 // in both languages. Set ORCHARD_PANEL_SHOTS to a folder to keep the frames for looking at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "engine/draw/Renderer.h"
 #include "screens/GameOverLayer.h"
 #include "screens/GamePause.h"
 #include "tests/screens/panels/PanelTestSupport.h"
-#include "tests/screens/shots/ShotCases.h"
+#include "tests/support/ShotTest.h"
 
 namespace {
 
@@ -20,39 +17,13 @@ using paneltest::PanelTest;
 constexpr std::uint8_t kPauseVeil = 180;
 constexpr std::uint8_t kResultVeil = 150;
 
-using shottest::ShotCase;
-
-class PanelShots : public PanelTest, public ::testing::WithParamInterface<ShotCase> {
+class PanelShots : public testsupport::ShotTest<PanelTest> {
 protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        const ShotCase& c = GetParam();
-        // Launch's policy: the design width fills a tall screen.
-        engine::director().screen().setFrameSize(
-            {static_cast<float>(c.width), static_cast<float>(c.height)});
-        engine::director().screen().setDesignResolution({720, 1280},
-                                                        engine::ResolutionPolicy::FixedWidth);
-        shotRenderer_ = engine::Renderer::createOffscreen(c.width, c.height);
-        ASSERT_NE(shotRenderer_, nullptr);
-        const bool chinese = c.chinese();
-        host.answer("isZh", "()I", std::int32_t{chinese ? 1 : 0});
-        engine::files().setSearchPaths({"data", "gameui", "sound", "effect", c.language});
-    }
-
-    void TearDown() override {
-        PanelTest::TearDown();
-        shotRenderer_.reset();
-    }
+    PanelShots() : ShotTest("ORCHARD_PANEL_SHOTS") {}
 
     // A shipped level's first stage in play, a few seconds in.
     void playShippedStage() {
-        GameManage::loadLevelData();
-        ASSERT_GT(GameManage::levelJson.size(), 12u);
-        GameManage::gameLevel = 12;
-        srand(5);
-        addGame();
-        runBanner();
-        ASSERT_TRUE(game->isPlaying);
+        playShippedLevel(12, 5);
         runSeconds(3.0);
     }
 
@@ -62,69 +33,17 @@ protected:
         return endLevel(win, stars, score);
     }
 
-    // Only the frames looked at are drawn: a tall frame costs a lot on the software renderer.
-    engine::Image draw() {
-        engine::director().setFrameTarget(shotRenderer_.get());
-        runFrames(1);
-        engine::director().setFrameTarget(nullptr);
-        return shotRenderer_->readPixels();
-    }
-
-    // The pixel showing a design point of the visible area.
-    engine::Color4B at(const engine::Image& image, engine::Vec2 point) const {
-        return shottest::pixelAt(GetParam(), image, point);
-    }
-
-    // Beside the panel body the board shows through the veil: each channel is the board's
-    // mixed with the veil colour by the veil's alpha.
+    // Beside the panel body the board shows through the veil.
     void expectVeiled(const engine::Image& before, const engine::Image& after,
                       std::uint8_t alpha) const {
         const float height = engine::director().getVisibleSize().height;
-        for (engine::Vec2 point :
-             {engine::Vec2{6.0f, height * 0.5f}, engine::Vec2{714.0f, height * 0.3f},
-              engine::Vec2{30.0f, height * 0.8f}}) {
-            const engine::Color4B board = at(before, point);
-            const float a = alpha / 255.0f;
-            const auto mix = [a](int under, int veil) {
-                return static_cast<std::uint8_t>(under * (1.0f - a) + veil * a + 0.5f);
-            };
-            EXPECT_TRUE(scenetest::coloursNear(
-                at(after, point), {mix(board.r, 32), mix(board.g, 42), mix(board.b, 54), 255}, 3))
-                << "at " << point.x << ", " << point.y;
-        }
+        expectVeiledAt(before, after, alpha,
+                       {engine::Vec2{6.0f, height * 0.5f}, engine::Vec2{714.0f, height * 0.3f},
+                        engine::Vec2{30.0f, height * 0.8f}});
     }
-
-    void keep(const std::string& what) const {
-        const char* shots = std::getenv("ORCHARD_PANEL_SHOTS");
-        if (shots == nullptr) {
-            return;
-        }
-        const ShotCase& c = GetParam();
-        const std::string language = c.chinese() ? "cn" : "en";
-        const std::string file = std::string(shots) + "/" + what + "-" + std::to_string(c.width) +
-                                 "x" + std::to_string(c.height) + "-" + language + ".png";
-        EXPECT_TRUE(shotRenderer_->saveLastFrame(file)) << file;
-    }
-
-    // The panel's body is drawn whole, not veiled: its middle differs from the board seen
-    // through the veil there.
-    void expectBodyDrawn(const engine::Image& before, const engine::Image& after,
-                         const engine::Node* body, std::uint8_t alpha) const {
-        ASSERT_NE(body, nullptr);
-        const engine::Vec2 middle = middleOf(body);
-        const engine::Color4B board = at(before, middle);
-        const float a = alpha / 255.0f;
-        const engine::Color4B veiled{static_cast<std::uint8_t>(board.r * (1 - a) + 32 * a),
-                                     static_cast<std::uint8_t>(board.g * (1 - a) + 42 * a),
-                                     static_cast<std::uint8_t>(board.b * (1 - a) + 54 * a), 255};
-        EXPECT_FALSE(scenetest::coloursNear(at(after, middle), veiled, 6));
-    }
-
-private:
-    std::unique_ptr<engine::Renderer> shotRenderer_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Screens, PanelShots, shottest::everyShape(), shottest::shotName);
+INSTANTIATE_TEST_SUITE_P(Screens, PanelShots, testsupport::everyShape(), testsupport::shotName);
 
 TEST_P(PanelShots, PauseOverAStageInPlay) {
     playShippedStage();

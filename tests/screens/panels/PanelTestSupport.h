@@ -15,12 +15,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/Widget.h"
-#include "game/Game.h"
 #include "screens/ChooseLayer.h"
 #include "screens/GameOverLayer.h"
 #include "screens/GamePause.h"
+#include "screens/play/Game.h"
 #include "state/GameManage.h"
-#include "tests/game/scene/PlaySceneSupport.h"
+#include "tests/screens/play/PlaySceneSupport.h"
 
 namespace paneltest {
 

@@ -15,7 +15,7 @@
 #include "desktop/session/GameSession.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "game/Game.h"
+#include "screens/play/Game.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
 #include "tools/monkey/GameScreens.h"

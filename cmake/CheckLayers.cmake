@@ -1,0 +1,32 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a source folder includes a folder it must not: the arrows of the architecture
+# point one way (the shell, then the game, then the engine), and the board rules draw
+# nothing, so they reach only the engine.
+# Usage: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
+set(allowed_engine engine)
+set(allowed_util util)
+set(allowed_platform engine)
+set(allowed_board engine)
+set(allowed_state engine platform util board)
+set(allowed_screens engine platform util board state)
+set(allowed_app engine platform util board state screens)
+set(allowed_desktop engine platform util board state screens app desktop)
+
+set(faults "")
+foreach(folder engine util platform board state screens app desktop)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^#include \"[a-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
+      if(NOT target STREQUAL folder AND NOT target IN_LIST allowed_${folder})
+        file(RELATIVE_PATH where "${SOURCE_DIR}" "${source}")
+        string(APPEND faults "  ${where}: ${line} (${folder}/ may include only: ${allowed_${folder}})\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "includes against the direction of the arrows:\n${faults}")
+endif()
+message(STATUS "every folder includes only the folders below it")
