@@ -12,6 +12,7 @@
 #include "screens/MainMenuLayer.h"
 #include "screens/play/Game.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/LayoutPlaces.h"
 
 namespace screentest {
 namespace {
@@ -166,13 +167,8 @@ TEST_P(ChooserShapeTest, TheHeaderDotsAndBackButtonFollowTheScreensShape) {
     ChooseLayer* layer = openQuietly();
     ASSERT_NE(layer, nullptr);
     const engine::Size window = engine::director().getWinSize();
-    const auto place = [&](const engine::Node* root, const char* name) {
-        const engine::Node* node = widgetIn(root, name);
-        EXPECT_NE(node, nullptr) << name;
-        return node == nullptr ? engine::Vec2(-9999.0f, -9999.0f) : node->getPosition();
-    };
     const auto moved = [&](const char* name) {
-        return place(layer->rootWidget, name) - place(plain.get(), name);
+        return testsupport::movedFromLayout(layer->rootWidget, plain.get(), name);
     };
     // On a tall window the header comes down to its top edge.
     EXPECT_FLOAT_EQ(moved("Image_1").y, c.tall ? window.height / 2 - 640.0f - 27.0f : 0.0f);
@@ -180,8 +176,9 @@ TEST_P(ChooserShapeTest, TheHeaderDotsAndBackButtonFollowTheScreensShape) {
     EXPECT_FLOAT_EQ(moved("_type").y, c.headerShift);
     EXPECT_FLOAT_EQ(moved("_back").y, c.headerShift + 5.0f);
     // The back button keeps 75 units from the window's left edge, however wide it is.
-    EXPECT_FLOAT_EQ(place(layer->rootWidget, "_back").x, 75.0f - (window.width / 2 - 360.0f));
-    EXPECT_FLOAT_EQ(place(layer->rootWidget, "_dian1").y,
+    EXPECT_FLOAT_EQ(widgetIn(layer->rootWidget, "_back")->getPositionX(),
+                    75.0f - (window.width / 2 - 360.0f));
+    EXPECT_FLOAT_EQ(widgetIn(layer->rootWidget, "_dian1")->getPositionY(),
                     160.0f - window.height / 2 + 640.0f + c.dotShift);
     EXPECT_EQ(widgetIn(layer->rootWidget, "_bg")->isVisible(), !c.tall);
 }

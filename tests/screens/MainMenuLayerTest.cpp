@@ -15,6 +15,7 @@
 #include "screens/MainMenuLayer.h"
 #include "state/GameNotifications.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/LayoutPlaces.h"
 
 namespace screentest {
 namespace {
@@ -91,12 +92,7 @@ TEST_P(MenuShapeTest, ATallScreenGetsItsBackgroundAndMovesTheHeaderGrassAndButto
     ASSERT_TRUE(plain);
     ASSERT_NE(openQuietly(), nullptr);
     const auto moved = [&](const char* name) {
-        const engine::Node* now = part(name);
-        const engine::Node* before = widgetIn(plain.get(), name);
-        EXPECT_NE(now, nullptr) << name;
-        EXPECT_NE(before, nullptr) << name;
-        return now == nullptr || before == nullptr ? -9999.0f
-                                                   : now->getPositionY() - before->getPositionY();
+        return testsupport::movedFromLayout(menu()->rootWidget, plain.get(), name).y;
     };
     EXPECT_FLOAT_EQ(moved("Image_15"), c.logo);
     EXPECT_FLOAT_EQ(moved("Image_1"), c.header);

@@ -17,6 +17,7 @@
 #include "screens/GamePause.h"
 #include "state/SettingsKeys.h"
 #include "tests/screens/play/PlaySceneSupport.h"
+#include "tests/support/LayoutPlaces.h"
 
 namespace {
 
@@ -130,12 +131,7 @@ TEST_P(HudScreens, BarsMoveToTheScreensEdgesAndTheLevelLabelToItsLanguage) {
     openLevel({{"four", kFourFree}});
     const float d = engine::director().getVisibleSize().height / 2 - 640.0f;
     const auto moved = [&](const char* name) {
-        const engine::Node* now = engine::ui::findNodeByName(game->gameLayout, name);
-        const engine::Node* before = engine::ui::findNodeByName(plain.get(), name);
-        EXPECT_NE(now, nullptr) << name;
-        EXPECT_NE(before, nullptr) << name;
-        return now == nullptr || before == nullptr ? engine::Vec2(-9999.0f, -9999.0f)
-                                                   : now->getPosition() - before->getPosition();
+        return testsupport::movedFromLayout(game->gameLayout, plain.get(), name);
     };
     EXPECT_NEAR(moved("up").y, d + c.upBeyondD, 1e-3);
     EXPECT_NEAR(moved("bottom").y, -d + c.bottomBeyondMinusD, 1e-3);
