@@ -27,6 +27,11 @@ function(orchard_test name)
   # A test file's time goes on the headers it shares with its neighbours (GoogleTest, the
   # engine, the fixtures), so the files of one binary are compiled together.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  if(ORCHARD_SANITIZE)
+    # The sanitizer build optimises at -O1 for what the tests drive; the tests' own code
+    # takes little of the run and twice the compile time optimised, so it is left at -O0.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ORCHARD_ASSET_DIR="${ORCHARD_ASSET_DIR}"
                                              ORCHARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
