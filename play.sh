@@ -9,6 +9,6 @@ repo=$PWD
 source scripts/packages.sh
 source scripts/setup.sh
 orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}"
-orchard_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_TESTS=OFF
+orchard_build_game build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_TESTS=OFF
 cd "$caller"
 exec "$repo/build/orchard-tiles" "$@"

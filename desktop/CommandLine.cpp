@@ -62,8 +62,12 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--adverts") {
+            options.adverts = true;
         } else if (arg == "--offscreen") {
             options.offscreen = true;
+        } else if (arg == "--fullscreen") {
+            options.fullScreen = true;
         } else if (arg == "--screen") {
             auto v = value();
             if (!v || !parseFrame(*v, options.frameWidth, options.frameHeight)) {
@@ -145,10 +149,11 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
             return fail("--replay and --record cannot be used together");
         }
         if (options.frameGiven || !options.language.empty() || !options.dataDir.empty() ||
-            options.level || options.seed) {
+            options.level || options.seed || options.adverts) {
             return fail(
-                "--replay takes the screen, language, player's data, level and seed from the "
-                "recording: leave out --screen, --lang, --data-dir, --level and --seed");
+                "--replay takes the screen, language, player's data, level, seed and adverts "
+                "from the recording: leave out --screen, --lang, --data-dir, --level, --seed "
+                "and --adverts");
         }
     }
     if (options.frames == 0 && !options.screenshot.empty()) {
@@ -172,6 +177,8 @@ std::string usage(const std::string& program) {
            "  --assets DIR        the game's content folder (default: the shipped one)\n"
            "  --offscreen         draw without a window (automation); without it a display\n"
            "                      is needed (DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER)\n"
+           "  --fullscreen        start full screen (F11 switches; the window's size, place\n"
+           "                      and full screen are remembered in the data folder)\n"
            "  --frames N          run N frames, then exit\n"
            "  --screenshot FILE   save the last frame on exit: PNG for .png, JPEG for .jpg or\n"
            "                      .jpeg (needs --frames 1 or more when --frames is given)\n"
@@ -186,11 +193,19 @@ std::string usage(const std::string& program) {
            "                      seed, date and player's data it started from (a copy: the\n"
            "                      player's own data is never touched); exits 3 when the end\n"
            "                      differs from the recorded one\n"
+           "  --adverts           show the host's full-screen advert where the game asks\n"
+           "                      for one (default: the request is only logged)\n"
            "  --help              show this text\n\n"
            "Relative paths are taken from the folder the game is started in. A folder or\n"
            "file that cannot be used ends the game at once with one line saying why.\n\n"
            "Mouse or touch is the finger; Escape or Backspace is the phone's back key, Return\n"
-           "is return. A resized window keeps the frame's shape, with bars beside it.\n"
+           "is return. A resized window keeps the frame's shape, with bars beside it.\n\n"
+           "Keys: in play, the arrow keys move the ring to the nearest free tile that way,\n"
+           "Enter or Space taps it, R refreshes, B drops a bomb, M uses the mirror, and P,\n"
+           "Escape or Backspace pause (and continue on the pause panel). On the menus and\n"
+           "panels Tab and the arrow keys move between the buttons and Enter presses one.\n"
+           "The level chooser pages with the mouse wheel, Page Up and Page Down and the\n"
+           "left and right arrow keys. F11 switches full screen.\n\n"
            "SIGTERM or SIGINT saves the player's progress and ends the game; a second one\n"
            "ends it at once.\n";
 }

@@ -29,10 +29,14 @@ struct Options {
     std::string dataDir;   // empty means the XDG data folder
     std::string assetDir;  // empty means the shipped assets found beside the build
     bool offscreen = false;
-    int frames = -1;         // frames to run before exiting; -1 runs until the window closes
-    std::string screenshot;  // a .png, .jpg or .jpeg file
+    bool fullScreen = false;  // start full screen, whatever the last run left
+    int frames = -1;          // frames to run before exiting; -1 runs until the window closes
+    std::string screenshot;   // a .png, .jpg or .jpeg file
     RendererChoice renderer = RendererChoice::Automatic;
     bool rendererGiven = false;  // else ORCHARD_RENDERER may choose
+    // Shows the host stand-in's full-screen advert where the game asks for one; without
+    // it the request is only logged (a desktop has no advert network).
+    bool adverts = false;
     // A level played at once instead of the menu, and the seed of its deal (the clock's
     // seconds when none is given).
     std::optional<int> level;

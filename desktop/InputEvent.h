@@ -17,6 +17,7 @@ struct InputEvent {
         TouchMoved,
         TouchEnded,
         KeyReleased,
+        Hover,  // the pointer rests at `at` with no button down (off the scene: it left)
         Background,
         Foreground,
         Quit
@@ -24,13 +25,19 @@ struct InputEvent {
 
     Kind kind = Kind::TouchBegan;
     int finger = 0;                                  // touches only
-    engine::Vec2 at{};                               // touches only, in the scene
+    engine::Vec2 at{};                               // touches and hover, in the scene
     engine::KeyCode key = engine::KeyCode::Unknown;  // KeyReleased only
 
     static InputEvent touch(Kind kind, int finger, engine::Vec2 at) {
         InputEvent event;
         event.kind = kind;
         event.finger = finger;
+        event.at = at;
+        return event;
+    }
+    static InputEvent hover(engine::Vec2 at) {
+        InputEvent event;
+        event.kind = Kind::Hover;
         event.at = at;
         return event;
     }

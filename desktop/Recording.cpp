@@ -21,10 +21,14 @@ namespace {
 constexpr std::string_view kMagic = "orchard-tiles recording";
 constexpr float kLargestCoordinate = 1.0e6f;
 constexpr int kLargestClockSteps = 3600;  // a minute of frames at once
-constexpr long kLargestPass = 1'000'000'000L;
+// A day of play at 60 passes a second: no session is longer, and a replay of it ends in
+// hours, not in the weeks a pass number near the largest long would take.
+constexpr long kLargestPass = 24L * 60 * 60 * 60;
 constexpr long long kLargestCalendarSeconds = 100'000'000'000LL;
 constexpr int kLargestUtcOffset = 18 * 3600;
 constexpr std::size_t kLongestFileName = 64;
+// The data folder holds two files the game reads; each line becomes a file on replay.
+constexpr std::size_t kMostFiles = 8;
 constexpr std::size_t kLongestSession = 64;
 constexpr int kLargestLevel = 100'000;
 constexpr int kLargestDrawEvery = 1'000'000;
@@ -144,15 +148,26 @@ public:
     RecordingParse parse() {
         Recording recording;
         std::string_view line;
-        if (!nextLine(line) ||
-            line != std::string(kMagic) + " " + std::to_string(kRecordingVersion)) {
-            if (line.starts_with(kMagic)) {
-                return fail("a recording of version " +
-                            std::string(line.substr(kMagic.size() + 1)) +
-                            ", this game reads version " + std::to_string(kRecordingVersion));
-            }
-            return fail("not an Orchard Tiles recording (the first line must be \"" +
-                        std::string(kMagic) + " " + std::to_string(kRecordingVersion) + "\")");
+        const std::string expected = std::string(kMagic) + " " + std::to_string(kRecordingVersion);
+        if (!nextLine(line)) {
+            return fail(notARecording(expected));
+        }
+        // Taken apart by words, so that a first line cut short anywhere reads as what it is.
+        const auto words = splitWords(line);
+        const auto magic = splitWords(kMagic);
+        const bool ours = words.size() >= 2 && words[0] == magic[0] && words[1] == magic[1];
+        if (!ours) {
+            return fail(notARecording(expected));
+        }
+        if (words.size() == 2) {
+            return fail("the first line names no version (it must be " +
+                        quoted(std::string_view(expected)) + ")");
+        }
+        if (words.size() != 3 || words[2] != std::to_string(kRecordingVersion)) {
+            return fail(
+                "a recording of version " +
+                std::string(line.substr(static_cast<std::size_t>(words[2].data() - line.data()))) +
+                ", this game reads version " + std::to_string(kRecordingVersion));
         }
         if (!readStart(recording.start)) {
             return failure();
@@ -164,6 +179,16 @@ public:
     }
 
 private:
+    static std::string passTooLate(long pass) {
+        return "pass " + std::to_string(pass) + " is past the longest session, " +
+               std::to_string(kLargestPass) + " passes (a day at 60 a second)";
+    }
+
+    static std::string notARecording(const std::string& expected) {
+        return "not an Orchard Tiles recording (the first line must be " +
+               quoted(std::string_view(expected)) + ")";
+    }
+
     // The next line that is neither blank nor a comment; false at the end of the text.
     bool nextLine(std::string_view& line) {
         while (at_ < text_.size()) {
@@ -284,6 +309,11 @@ private:
                              std::to_string(kLargestDrawEvery));
             }
             start.drawEvery = *every;
+        } else if (key == "adverts") {
+            if (!expect(1, "adverts")) {
+                return false;
+            }
+            start.adverts = true;
         } else if (key == "purchase-session") {
             if (!expect(2, "purchase-session HEX")) {
                 return false;
@@ -301,10 +331,10 @@ private:
                              " is not a plain name (letters, digits, '.', '_' and '-', not "
                              "starting with '.')");
             }
-            const bool repeated =
-                std::any_of(start.files.begin(), start.files.end(),
-                            [&](const RecordedFile& f) { return f.name == words[1]; });
-            if (repeated) {
+            if (start.files.size() == kMostFiles) {
+                return error("more than " + std::to_string(kMostFiles) + " \"file\" lines");
+            }
+            if (!fileNames_.emplace(words[1]).second) {
                 return error("the file " + std::string(words[1]) + " is given twice");
             }
             auto bytes = base64Decode(words.size() == 3 ? words[2] : std::string_view());
@@ -333,8 +363,11 @@ private:
                 return true;
             }
             const auto pass = numberOf<long>(words.front());
-            if (!pass || *pass < 0 || *pass > kLargestPass) {
+            if (!pass || *pass < 0) {
                 return error("a line after \"start\" begins with its pass number or is \"end\"");
+            }
+            if (*pass > kLargestPass) {
+                return error(passTooLate(*pass));
             }
             if (*pass < lastPass) {
                 return error("pass " + std::to_string(*pass) + " comes after pass " +
@@ -369,10 +402,21 @@ private:
                               : what == "move" ? Kind::TouchMoved
                                                : Kind::TouchEnded;
             recording.events.push_back({pass, InputEvent::touch(kind, *finger, {*x, *y})});
+        } else if (what == "hover") {
+            const auto x = words.size() == 4 ? coordinateOf(words[2]) : std::nullopt;
+            const auto y = words.size() == 4 ? coordinateOf(words[3]) : std::nullopt;
+            if (!x || !y) {
+                return error(
+                    "a pointer at rest takes the form \"PASS hover X Y\", two finite "
+                    "coordinates");
+            }
+            recording.events.push_back({pass, InputEvent::hover({*x, *y})});
         } else if (what == "key") {
             const auto key = words.size() == 3 ? keyNamed(words[2]) : std::nullopt;
             if (!key) {
-                return error("a key takes the form \"PASS key back|backspace|return|menu\"");
+                return error(
+                    "a key takes the form \"PASS key NAME\", NAME one of the keys "
+                    "of the format (back, return, left, a ...)");
             }
             recording.events.push_back({pass, InputEvent::keyReleased(*key)});
         } else if (what == "background" || what == "foreground" || what == "quit") {
@@ -411,9 +455,12 @@ private:
         const auto settings = hashOf(words[3]);
         const auto pixels = hashOf(words[5]);
         const auto size = sizeOf(words[6]);
-        if (!passes || *passes < 0 || *passes > kLargestPass || !settings || !pixels || !size ||
-            size->first < 0 || size->second < 0) {
+        if (!passes || *passes < 0 || !settings || !pixels || !size || size->first < 0 ||
+            size->second < 0) {
             return error("the end needs a pass count, two 16-digit hex fingerprints and a size");
+        }
+        if (*passes > kLargestPass) {
+            return error(passTooLate(*passes));
         }
         if (*passes <= lastPass && !recording.events.empty()) {
             return error("the end comes at pass " + std::to_string(*passes) +
@@ -442,6 +489,7 @@ private:
     RecordingParse failure() const { return {std::nullopt, error_}; }
 
     std::string_view text_;
+    std::set<std::string, std::less<>> fileNames_;
     std::size_t at_ = 0;
     int lineNumber_ = 0;
     std::string error_;
@@ -481,30 +529,30 @@ RecordingParse readRecording(const std::string& path) {
     return parsed;
 }
 
+namespace {
+
+constexpr std::string_view kKeyNames[] = {
+    "unknown", "back",  "backspace", "return", "menu",    "tab",       "back-tab", "space",
+    "left",    "right", "up",        "down",   "page-up", "page-down", "a",        "b",
+    "c",       "d",     "e",         "f",      "g",       "h",         "i",        "j",
+    "k",       "l",     "m",         "n",      "o",       "p",         "q",        "r",
+    "s",       "t",     "u",         "v",      "w",       "x",         "y",        "z"};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(engine::KeyCode::Z) + 1,
+              "every key has a name in recordings");
+
+}  // namespace
+
 std::string_view nameOfKey(engine::KeyCode key) {
-    switch (key) {
-        case engine::KeyCode::Back:
-            return "back";
-        case engine::KeyCode::Backspace:
-            return "backspace";
-        case engine::KeyCode::Return:
-            return "return";
-        case engine::KeyCode::Menu:
-            return "menu";
-        case engine::KeyCode::Unknown:
-            break;
-    }
-    return "unknown";
+    const auto index = static_cast<std::size_t>(key);
+    return index < std::size(kKeyNames) ? kKeyNames[index] : kKeyNames[0];
 }
 
 std::optional<engine::KeyCode> keyNamed(std::string_view name) {
-    for (const engine::KeyCode key : {engine::KeyCode::Back, engine::KeyCode::Backspace,
-                                      engine::KeyCode::Return, engine::KeyCode::Menu}) {
-        if (nameOfKey(key) == name) {
-            return key;
-        }
+    const auto* found = std::find(std::begin(kKeyNames) + 1, std::end(kKeyNames), name);
+    if (found == std::end(kKeyNames)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return static_cast<engine::KeyCode>(found - std::begin(kKeyNames));
 }
 
 std::string formatStart(const RecordingStart& start) {
@@ -522,6 +570,9 @@ std::string formatStart(const RecordingStart& start) {
     }
     if (start.drawEvery != 1) {
         out << "draw-every " << start.drawEvery << '\n';
+    }
+    if (start.adverts) {
+        out << "adverts\n";
     }
     for (const RecordedFile& file : start.files) {
         out << "file " << file.name;
@@ -554,6 +605,9 @@ std::string formatEvent(long pass, const InputEvent& event) {
         case Kind::KeyReleased:
             line += "key " + std::string(nameOfKey(event.key));
             break;
+        case Kind::Hover:
+            line += "hover " + coordinate(event.at.x) + ' ' + coordinate(event.at.y);
+            break;
         case Kind::Background:
             line += "background";
             break;
@@ -576,6 +630,25 @@ std::string formatEnd(const RecordingEnd& end) {
            " pixels " + hex16(end.pixelsHash) + ' ' + std::to_string(end.pixelsWidth) + 'x' +
            std::to_string(end.pixelsHeight) + ' ' + (end.renderer.empty() ? "none" : end.renderer) +
            '\n';
+}
+
+std::string formatRecording(const Recording& recording) {
+    std::string text = formatStart(recording.start);
+    std::size_t step = 0;
+    for (const RecordedEvent& event : recording.events) {
+        while (step < recording.clockSteps.size() &&
+               recording.clockSteps[step].pass <= event.pass) {
+            text += formatClockStep(recording.clockSteps[step++]);
+        }
+        text += formatEvent(event.pass, event.event);
+    }
+    for (; step < recording.clockSteps.size(); ++step) {
+        text += formatClockStep(recording.clockSteps[step]);
+    }
+    if (recording.end) {
+        text += formatEnd(*recording.end);
+    }
+    return text;
 }
 
 std::uint64_t fingerprint(std::string_view bytes) {

@@ -35,6 +35,7 @@ struct RecordingStart {
     int utcOffsetSeconds = 0;
     std::string purchaseSession;  // the purchase stand-in's token, part of every order id
     int drawEvery = 1;            // passes drawn: one in this many
+    bool adverts = false;         // the host showed full-screen adverts (--adverts)
     std::vector<RecordedFile> files;
 };
 
@@ -84,6 +85,9 @@ std::string formatStart(const RecordingStart& start);
 std::string formatEvent(long pass, const InputEvent& event);
 std::string formatClockStep(const RecordedClockStep& step);
 std::string formatEnd(const RecordingEnd& end);
+// A whole recording as the writer would have written it: clock steps and events in pass
+// order, and the end when it has one.
+std::string formatRecording(const Recording& recording);
 
 std::uint64_t fingerprint(std::string_view bytes);
 // The whole of a small file; nothing when it is missing, unreadable or over maxBytes.

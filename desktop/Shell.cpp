@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "desktop/DataFolder.h"
 #include "desktop/DeferredAudio.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/WindowInput.h"
@@ -27,9 +28,10 @@
 namespace desktop {
 namespace {
 
-constexpr const char* kApplicationName = "orchard-tiles";
 constexpr const char* kSettingsFile = "settings.json";
 constexpr std::string_view kTag = "shell";
+// Where a pointer that left the picture is said to be: off every scene.
+constexpr engine::Vec2 kPointerGone{-100000.0f, -100000.0f};
 // The longest the loop sleeps at once, so that a quit signal is seen promptly.
 constexpr double kLongestWait = 0.1;
 
@@ -154,29 +156,12 @@ bool Shell::configureFiles() {
     namespace fs = std::filesystem;
     engine::FileLookup& files = engine::files();
     files.setApplicationName(kApplicationName);
+    const std::optional<std::string> folder = prepareDataFolder(options_.dataDir);
+    if (!folder) {
+        return false;
+    }
     if (!options_.dataDir.empty()) {
-        std::error_code error;
-        fs::path folder = fs::absolute(options_.dataDir, error);
-        if (!error) {
-            folder = folder.lexically_normal();
-            fs::create_directories(folder, error);
-        }
-        std::error_code statusError;
-        const bool folderThere = fs::is_directory(folder, statusError);
-        std::string fault;
-        if (!folderThere) {
-            fault = fs::exists(folder, statusError)
-                        ? "it is not a folder"
-                        : "it cannot be created (" + (error ? error : statusError).message() + ")";
-        } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-            fault = std::string("it cannot be written (") + std::strerror(errno) + ")";
-        }
-        if (!fault.empty()) {
-            std::fprintf(stderr, "Cannot use the data folder %s: %s\n", options_.dataDir.c_str(),
-                         fault.c_str());
-            return false;
-        }
-        files.setWritableFolder(folder.string());
+        files.setWritableFolder(*folder);
     }
     const fs::path assets = findAssetFolder(options_.assetDir);
     std::error_code error;
@@ -192,20 +177,44 @@ bool Shell::configureFiles() {
     return true;
 }
 
-bool Shell::openWindow() {
+WindowPlacement Shell::initialPlacement() {
+    std::vector<SDL_Rect> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(i, &usable) == 0) {
+            displays.push_back(usable);
+        }
+    }
+    windowStore_ = std::make_unique<engine::SettingsStore>(engine::files().writableFolder() +
+                                                           kWindowPlacementFile);
+    if (const auto remembered = readWindowPlacement(*windowStore_)) {
+        WindowPlacement placement = fitToDisplays(*remembered, displays);
+        placement.fullScreen = placement.fullScreen || options_.fullScreen;
+        return placement;
+    }
     const int frameW = options_.frameWidth;
     const int frameH = options_.frameHeight;
     // A portrait window scaled to fit the monitor's usable area, keeping the frame's shape.
-    SDL_Rect usable{0, 0, frameW, frameH};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        usable = {0, 0, frameW, frameH};
-    }
+    const SDL_Rect usable = displays.empty() ? SDL_Rect{0, 0, frameW, frameH} : displays.front();
     const double fit = std::min({1.0, usable.w * 0.95 / frameW, usable.h * 0.92 / frameH});
-    const int width = std::max(1, static_cast<int>(frameW * fit));
-    const int height = std::max(1, static_cast<int>(frameH * fit));
-    window_ = SDL_CreateWindow("Orchard Tiles", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    WindowPlacement placement;
+    placement.width = std::max(1, static_cast<int>(frameW * fit));
+    placement.height = std::max(1, static_cast<int>(frameH * fit));
+    placement.x = usable.x + (usable.w - placement.width) / 2;
+    placement.y = usable.y + (usable.h - placement.height) / 2;
+    placement.fullScreen = options_.fullScreen;
+    return placement;
+}
+
+bool Shell::openWindow() {
+    const int frameW = options_.frameWidth;
+    const int frameH = options_.frameHeight;
+    windowed_ = initialPlacement();
+    fullScreen_ = windowed_.fullScreen;
+    window_ = SDL_CreateWindow(title_.c_str(), windowed_.x, windowed_.y, windowed_.width,
+                               windowed_.height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
+                                   (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (window_ == nullptr) {
         std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -408,6 +417,9 @@ void Shell::deliver(engine::Application& app, const InputEvent& event) {
             }
             events.keyReleased(event.key);
             break;
+        case Kind::Hover:
+            events.pointerMoved(event.at);
+            break;
         case Kind::Background:
             if (!enterBackground(app)) {
                 return;  // nothing happened, so nothing is recorded
@@ -460,6 +472,12 @@ void Shell::pollEvents(engine::Application& app) {
                 }
                 break;
             case SDL_MOUSEMOTION:
+                if (!fingerDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
+                    // Only where it comes to rest this pass matters.
+                    hoverAt_ = windowToScene(static_cast<float>(event.motion.x),
+                                             static_cast<float>(event.motion.y), false)
+                                   .value_or(kPointerGone);
+                }
                 if (fingerDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
                     deliver(app, InputEvent::touch(
                                      Kind::TouchMoved, 0,
@@ -504,8 +522,23 @@ void Shell::pollEvents(engine::Application& app) {
                 }
                 break;
             }
+            case SDL_KEYDOWN:
+                // The window's own key: it never reaches the game, nor a recording.
+                if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
+                    toggleFullScreen();
+                }
+                break;
             case SDL_KEYUP: {
-                const engine::KeyCode key = keyCodeOf(event.key.keysym.sym);
+                const engine::KeyCode key = keyCodeOf(event.key.keysym.sym, event.key.keysym.mod);
+                if (key != engine::KeyCode::Unknown) {
+                    deliver(app, InputEvent::keyReleased(key));
+                }
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                                    : event.wheel.y;
+                const engine::KeyCode key = keyCodeOfWheel(notches);
                 if (key != engine::KeyCode::Unknown) {
                     deliver(app, InputEvent::keyReleased(key));
                 }
@@ -513,6 +546,9 @@ void Shell::pollEvents(engine::Application& app) {
             }
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
+                    case SDL_WINDOWEVENT_LEAVE:
+                        hoverAt_ = kPointerGone;
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
@@ -530,6 +566,10 @@ void Shell::pollEvents(engine::Application& app) {
             default:
                 break;
         }
+    }
+    if (listening && hoverAt_ && (!hoverDelivered_ || *hoverAt_ != *hoverDelivered_)) {
+        hoverDelivered_ = hoverAt_;
+        deliver(app, InputEvent::hover(*hoverAt_));
     }
     if (script_ != nullptr) {
         scripted_.clear();
@@ -692,7 +732,43 @@ int Shell::run(engine::Application& app) {
     return code;
 }
 
+void Shell::toggleFullScreen() {
+    if (window_ == nullptr) {
+        return;
+    }
+    if (!fullScreen_) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    }
+    const Uint32 flags = fullScreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, flags) != 0) {
+        engine::log(engine::LogLevel::Warning, kTag,
+                    std::string("cannot switch full screen: ") + SDL_GetError());
+        return;
+    }
+    fullScreen_ = !fullScreen_;
+    if (!fullScreen_) {
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+}
+
+void Shell::saveWindowPlacement() {
+    if (window_ == nullptr || !windowStore_) {
+        return;
+    }
+    WindowPlacement placement = windowed_;
+    if (!fullScreen_) {
+        SDL_GetWindowPosition(window_, &placement.x, &placement.y);
+        SDL_GetWindowSize(window_, &placement.width, &placement.height);
+    }
+    placement.fullScreen = fullScreen_;
+    // A failed save is logged by the store; the next run then opens as on a first one.
+    writeWindowPlacement(*windowStore_, placement);
+}
+
 void Shell::shutDown() {
+    saveWindowPlacement();
     engine::resetDirector();
     if (settingsInstalled_) {
         engine::settings().flush();

@@ -11,6 +11,7 @@
 #include "desktop/InputEvent.h"
 #include "desktop/LaunchTimer.h"
 #include "desktop/Recording.h"
+#include "desktop/WindowPlacement.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Geometry.h"
@@ -20,6 +21,7 @@ struct SDL_Window;
 namespace engine {
 class AudioEngine;
 class Renderer;
+class SettingsStore;
 }  // namespace engine
 
 namespace desktop {
@@ -77,13 +79,23 @@ public:
     // How the last run ended, for a recording or a replay to compare (recording or
     // replaying only).
     const std::optional<RecordingEnd>& endState() const { return endState_; }
+    // The window's title, before start() (the application's name in the host's language).
+    void setTitle(std::string title) { title_ = std::move(title); }
     // The game's window once started; nullptr offscreen.
     SDL_Window* window() const { return window_; }
+    // Switches the window between full screen (the frame letterboxed on the whole
+    // display) and a window; F11 does the same.
+    void toggleFullScreen();
+    bool isFullScreen() const { return fullScreen_; }
     // How the window is drawn, as the first frame's line names it ("software", "opengl").
     const std::string& rendererLabel() const { return rendererLabel_; }
 
 private:
     bool openWindow();
+    // Where the window opens: as the last run left it, else fitted to the monitor.
+    WindowPlacement initialPlacement();
+    // Remembers the window as it is now, for the next run.
+    void saveWindowPlacement();
     bool createWindowRenderer();
     // The data and asset folders; false (after one line on standard error) when either
     // cannot be used.
@@ -105,6 +117,11 @@ private:
 
     Options options_;
     SDL_Window* window_ = nullptr;
+    std::string title_ = "Orchard Tiles";
+    // The shell's own file of the window's place; never the player's settings.
+    std::unique_ptr<engine::SettingsStore> windowStore_;
+    WindowPlacement windowed_;  // the window's place and size when not full screen
+    bool fullScreen_ = false;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::Clock> clock_;
     engine::ManualClock* manualClock_ = nullptr;
@@ -128,7 +145,9 @@ private:
     bool quit_ = false;
     bool inBackground_ = false;
     bool fingerDown_ = false;
-    std::set<int> fingersDown_;  // touches that began on the picture
+    std::optional<engine::Vec2> hoverAt_;         // where the pointer rests now
+    std::optional<engine::Vec2> hoverDelivered_;  // where the game last heard it rests
+    std::set<int> fingersDown_;                   // touches that began on the picture
 };
 
 }  // namespace desktop

@@ -6,7 +6,10 @@
 
 namespace desktop {
 
-engine::KeyCode keyCodeOf(SDL_Keycode key) {
+engine::KeyCode keyCodeOf(SDL_Keycode key, Uint16 modifiers) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::A) + (key - SDLK_a));
+    }
     switch (key) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
@@ -17,9 +20,32 @@ engine::KeyCode keyCodeOf(SDL_Keycode key) {
             return engine::KeyCode::Return;
         case SDLK_MENU:
             return engine::KeyCode::Menu;
+        case SDLK_TAB:
+            return (modifiers & KMOD_SHIFT) != 0 ? engine::KeyCode::BackTab : engine::KeyCode::Tab;
+        case SDLK_SPACE:
+            return engine::KeyCode::Space;
+        case SDLK_LEFT:
+            return engine::KeyCode::Left;
+        case SDLK_RIGHT:
+            return engine::KeyCode::Right;
+        case SDLK_UP:
+            return engine::KeyCode::Up;
+        case SDLK_DOWN:
+            return engine::KeyCode::Down;
+        case SDLK_PAGEUP:
+            return engine::KeyCode::PageUp;
+        case SDLK_PAGEDOWN:
+            return engine::KeyCode::PageDown;
         default:
             return engine::KeyCode::Unknown;
     }
+}
+
+engine::KeyCode keyCodeOfWheel(int notchesUp) {
+    if (notchesUp == 0) {
+        return engine::KeyCode::Unknown;
+    }
+    return notchesUp > 0 ? engine::KeyCode::PageUp : engine::KeyCode::PageDown;
 }
 
 namespace {

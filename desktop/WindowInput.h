@@ -10,8 +10,12 @@
 namespace desktop {
 
 // The engine's key for a desktop key: Escape and Backspace are both the phone's back key
-// (players reach for either), Return is return; Unknown for keys the game has no use for.
-engine::KeyCode keyCodeOf(SDL_Keycode key);
+// (players reach for either), Return is return, Tab with Shift is BackTab; Unknown for
+// keys the engine has no code for.
+engine::KeyCode keyCodeOf(SDL_Keycode key, Uint16 modifiers = 0);
+// The key a turn of the mouse wheel stands for (a page up or down), Unknown for none:
+// wheel and page keys page alike wherever something pages.
+engine::KeyCode keyCodeOfWheel(int notchesUp);
 
 // A point of a window of windowWidth x windowHeight showing the frame letterboxed (see
 // engine::letterbox) as a point of the frame in frame pixels, y down; nothing on the bars.

@@ -36,6 +36,13 @@ public:
     virtual void onProductListFailed(const std::string& message) = 0;
     virtual void onRestoreFinished(bool ok, const std::string& message) = 0;
 
+    // The service hands over several results at once (the open payments it tells again at a
+    // start): between these two calls the game may keep its saves, and so its finishes, for
+    // the end, where one save covers them all. A service that never calls them hands over
+    // one result at a time.
+    virtual void onResultsBegin() {}
+    virtual void onResultsEnd() {}
+
     // Store-promotion notifications; few listeners care, so they default to nothing.
     virtual void onStorePaymentRequested(const std::string& /*productId*/) {}
     virtual void onStorePromotionOrderFetched(const std::vector<Product>& /*products*/,

@@ -16,6 +16,7 @@
 #include "screens/GameRate.h"
 #include "screens/MainMenuLayer.h"
 #include "screens/SceneChange.h"
+#include "screens/Shake.h"
 #include "screens/play/Game.h"
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
@@ -185,6 +186,17 @@ bool ChooseLayer::init() {
                           back->getPositionY() + headerShift + 5.0f);
     }
 
+    // Above the page view, which takes every touch on the pages for its swipe; it only
+    // looks, and lets the touch go on.
+    engine::Node* lockProbe = engine::Node::create();
+    addChild(lockProbe, kLayoutZOrder + 1);
+    lockListener_ = engine::TouchListener::create();
+    lockListener_->setSwallowTouches(false);
+    lockListener_->onTouchBegan = [this](engine::Touch* touch) {
+        return onLockedLevelTouch(touch);
+    };
+    engine::director().eventDispatcher().addListener(lockListener_.get(), lockProbe);
+
     scheduleUpdate();
     listenForKeys([this](engine::KeyCode key) { onKeyReleased(key); });
     return true;
@@ -205,6 +217,12 @@ void ChooseLayer::placeDots(float dotShift) {
             }
         }
         if (dot != nullptr) {
+            dot->setTouchEnabled(true);
+            dot->addTouchEventListener([this, page = i](engine::Ref*, TouchType type) {
+                if (type == TouchType::Ended && !hasLeft() && pageView != nullptr) {
+                    pageView->scrollToPage(page - 1);
+                }
+            });
             // A row centred on the middle of the design, kDotPitch apart.
             const float x = kDotPitch * static_cast<float>(i - 1 - pageCount / 2) + 360.0f +
                             kDotPitch / 2 * static_cast<float>((pageCount + 1) % 2);
@@ -326,10 +344,74 @@ void ChooseLayer::onKeyReleased(engine::KeyCode key) {
     if (hasLeft()) {
         return;
     }
-    if (key == engine::KeyCode::Back || key == engine::KeyCode::Backspace ||
-        key == engine::KeyCode::Return) {
+    using engine::KeyCode;
+    if (key == KeyCode::Back || key == KeyCode::Backspace) {
+        goBack();
+        return;
+    }
+    if (!isCovered()) {
+        const bool ringed = keyboardFocus().focused(this) != nullptr;
+        const int step = key == KeyCode::PageUp || (key == KeyCode::Left && !ringed)      ? -1
+                         : key == KeyCode::PageDown || (key == KeyCode::Right && !ringed) ? 1
+                                                                                          : 0;
+        if (step != 0) {
+            turnPage(step);
+            return;
+        }
+        if (ringed && (key == KeyCode::Left || key == KeyCode::Right)) {
+            const auto move =
+                key == KeyCode::Left ? engine::ui::FocusMove::Left : engine::ui::FocusMove::Right;
+            if (!keyboardFocus().move(this, move)) {
+                turnPage(key == KeyCode::Left ? -1 : 1);
+            }
+            return;
+        }
+    }
+    if (useFocusKey(key)) {
+        return;
+    }
+    if (key == KeyCode::Return) {
         goBack();
     }
+}
+
+bool ChooseLayer::turnPage(int step) {
+    if (pageView == nullptr) {
+        return false;
+    }
+    const int target = pageView->getCurrentPageIndex() + step;
+    if (target < 0 || target >= pageView->getPageCount()) {
+        return false;
+    }
+    // The ring would stay on a page going out of sight.
+    keyboardFocus().clear();
+    pageView->scrollToPage(target);
+    return true;
+}
+
+engine::ui::Widget* ChooseLayer::levelButtonAt(engine::Vec2 worldPoint) const {
+    if (currentPanel == nullptr) {
+        return nullptr;
+    }
+    for (int slot = 1; slot <= kLevelsPerPage; ++slot) {
+        auto* button = widget(currentPanel, kButtonPrefix + std::to_string(slot));
+        if (button != nullptr && button->isVisibleInTree() && button->hitTest(worldPoint) &&
+            button->isClippingParentContainsPoint(worldPoint)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+bool ChooseLayer::onLockedLevelTouch(engine::Touch* touch) {
+    if (hasLeft()) {
+        return false;
+    }
+    engine::ui::Widget* button = levelButtonAt(touch->getLocation());
+    if (button != nullptr && !button->isTouchEnabled()) {
+        screens::shake(button);
+    }
+    return false;
 }
 
 void ChooseLayer::goBack() {

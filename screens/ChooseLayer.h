@@ -29,7 +29,14 @@ public:
     void pageViewEvent(engine::Ref* sender, engine::ui::PageView::EventType type);
     void enterBtnPlayGame(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void onBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    // The back key returns to the menu; Page Up/Down, the mouse wheel and, while no button
+    // is ringed, the left and right arrows turn the page; Tab and the arrows ring the
+    // buttons and Enter presses the ringed one.
     void onKeyReleased(engine::KeyCode key);
+    // Turns to the page before (-1) or after (+1); false at either end.
+    bool turnPage(int step);
+    // The level button under a point of the scene on the page shown, or nullptr.
+    engine::ui::Widget* levelButtonAt(engine::Vec2 worldPoint) const;
     // Keeps currentPage in step with the page view.
     void update(float dt) override;
 
@@ -59,5 +66,10 @@ protected:
 
 private:
     void placeDots(float dotShift);
+    // A tap on a locked level shakes its lock and does nothing else.
+    bool onLockedLevelTouch(engine::Touch* touch);
     void goBack();
+
+    // Goes with the probe node it listens on, which the layer owns.
+    engine::RefPtr<engine::TouchListener> lockListener_;
 };

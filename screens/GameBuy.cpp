@@ -5,12 +5,14 @@
 
 #include "engine/store/NotificationCenter.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/PanelLayout.h"
 #include "screens/PurchaseVerifyingLayer.h"
 #include "state/GameEnvironment.h"
 #include "state/GameManage.h"
 #include "state/GameNotifications.h"
+#include "state/PurchaseListener.h"
 #include "state/SettingsKeys.h"
 
 namespace {
@@ -19,6 +21,9 @@ namespace {
 constexpr char kPackPrefix[] = "_money";
 constexpr std::size_t kPackDigit = 6;
 constexpr int kPacks = 4;
+// Each pack's price plaque ("_price" and the pack's digit) and its text.
+constexpr char kPricePrefix[] = "_price";
+constexpr char kPriceText[] = "_priceText";
 
 }  // namespace
 
@@ -55,6 +60,7 @@ bool GameBuy::init() {
     centre.addObserver(this, kRefreshVideoAdsNotification, [this] { setAdState(this); });
     for (int pack = 1; pack <= kPacks; ++pack) {
         bind(kPackPrefix + std::to_string(pack), &GameBuy::buy);
+        showPrice(pack);
     }
     bind("_money5", &GameBuy::playAds);
     bind("_vedio", &GameBuy::playAds);
@@ -64,6 +70,20 @@ bool GameBuy::init() {
     // Only the shop's buttons take touches: the level under it stays out of reach.
     screens::swallowTouchesBelow(*this);
     return true;
+}
+
+void GameBuy::showPrice(int pack) {
+    // The price as the store reports it; until it has, the plaque stays away.
+    const std::string price = PurchaseListener::priceOfPack(pack);
+    auto* plaque = engine::ui::findChildByName<engine::ui::Widget>(
+        rootWidget, kPricePrefix + std::to_string(pack));
+    if (plaque == nullptr) {
+        return;
+    }
+    plaque->setVisible(!price.empty());
+    if (auto* text = engine::ui::findChildByName<engine::ui::Text>(plaque, kPriceText)) {
+        text->setString(price);
+    }
 }
 
 void GameBuy::showVideoOffer(bool on) {

@@ -38,4 +38,6 @@ protected:
 
 private:
     void showVideoOffer(bool on);
+    // The store's price of a gold pack on its plaque, or no plaque while none is known.
+    void showPrice(int pack);
 };

@@ -211,7 +211,7 @@ void MainMenuLayer::refreshProps(engine::Ref*) {
 }
 
 void MainMenuLayer::onKeyReleased(engine::KeyCode key) {
-    if (hasLeft()) {
+    if (hasLeft() || useFocusKey(key)) {
         return;
     }
     if (key == engine::KeyCode::Back || key == engine::KeyCode::Backspace ||

@@ -5,6 +5,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "screens/SceneChange.h"
 
 namespace screens {
@@ -29,6 +30,29 @@ protected:
     // True once the scene has started to leave: handlers and delayed steps then do nothing.
     bool hasLeft() const { return left_; }
     void addPanel(engine::Node* panel) { openOnOwnScene(this, panel); }
+    // Tab and the arrows move a ring over the buttons of the panel on top (this screen's
+    // own when none is open) and Return or Space presses the ringed one. True when the key
+    // was used; Return and Space are used only while a ring shows.
+    bool useFocusKey(engine::KeyCode key) {
+        engine::Node* scope = engine::ui::KeyboardFocus::topmostScope(this->getScene());
+        if (left_ || scope == nullptr) {
+            return false;
+        }
+        if (const auto move = engine::ui::focusMoveOf(key)) {
+            focus_.move(scope, *move);
+            return true;
+        }
+        if (key == engine::KeyCode::Return || key == engine::KeyCode::Space) {
+            return focus_.press(scope);
+        }
+        return false;
+    }
+    // Whether a panel lies over this screen.
+    bool isCovered() const {
+        const engine::Node* top = engine::ui::KeyboardFocus::topmostScope(this->getScene());
+        return top != nullptr && top != this;
+    }
+    engine::ui::KeyboardFocus& keyboardFocus() { return focus_; }
     // What the screen stops when its scene starts to leave; run once. By default its own
     // clock and actions.
     virtual void onLeave() {
@@ -42,10 +66,12 @@ private:
             return;
         }
         left_ = true;
+        focus_.clear();
         onLeave();
     }
 
     bool left_ = false;
+    engine::ui::KeyboardFocus focus_;
 };
 
 // The screens laid out as a full-window colour layer, which also hear the engine's keys.

@@ -16,6 +16,6 @@ ORCHARD_TEST_PACKAGES=(
 # Tools that regenerate the committed content (tools/make_*.py); the build and the tests
 # never run them.
 ORCHARD_CONTENT_PACKAGES=(
-  sox libsox-fmt-mp3 lame python3 python3-pil python3-matplotlib qrencode zbar-tools
+  sox libsox-fmt-mp3 lame python3 python3-pil python3-numpy python3-matplotlib qrencode zbar-tools
   fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core
 )

@@ -37,6 +37,14 @@ orchard_build() {
   cmake --build "$dir" || return 1
 }
 
+# The same, building only the game itself (what play.sh needs): the tools, tests and
+# benchmarks are left for the test command.
+orchard_build_game() {
+  local dir=$1; shift
+  orchard_configure "$dir" "$@" || return 1
+  cmake --build "$dir" --target orchard-tiles || return 1
+}
+
 # The configure half alone, for a folder whose build is checked step by step.
 orchard_configure() {
   local dir=$1; shift

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/LevelFiles.h"
@@ -67,6 +68,10 @@ constexpr char kStarsLeaderboard[] = "T_MStars";
 
 // Gold of packs 1 to 4; the first successful purchase is credited twice.
 constexpr std::array<std::int32_t, 4> kPackGold{62, 188, 340, 1568};
+
+bool firstPurchaseDoubles() {
+    return engine::settings().getInteger(keys::kFirstPay, 0) == 0;
+}
 
 std::vector<std::string> creditedPurchases() {
     std::vector<std::string> credited;
@@ -295,15 +300,69 @@ std::uint64_t GameManage::startPurchase(std::int32_t pack) {
     return ticket;
 }
 
+GameManage::PackCredit GameManage::packCredit(std::int32_t pack) {
+    if (pack < 1 || pack > static_cast<std::int32_t>(kPackGold.size())) {
+        return {};
+    }
+    const std::int32_t gold = kPackGold[static_cast<std::size_t>(pack) - 1];
+    return {gold, firstPurchaseDoubles() ? 2 * gold : gold};
+}
+
+namespace {
+
+// Credits kept for one save at the end (see beginCredits): how deeply nested, and the
+// payments to finish once that save is on disk.
+struct CreditBatch {
+    int depth = 0;
+    int credited = 0;
+    std::vector<std::string> toFinish;
+};
+
+CreditBatch& creditBatch() {
+    static CreditBatch batch;
+    return batch;
+}
+
+}  // namespace
+
+void GameManage::beginCredits() {
+    ++creditBatch().depth;
+}
+
+void GameManage::endCredits() {
+    CreditBatch& batch = creditBatch();
+    if (batch.depth == 0 || --batch.depth > 0) {
+        return;
+    }
+    std::vector<std::string> toFinish;
+    toFinish.swap(batch.toFinish);
+    const int credited = std::exchange(batch.credited, 0);
+    if (!engine::settings().flush()) {
+        if (credited > 0) {
+            engine::log(engine::LogLevel::Warning, "purchase",
+                        std::to_string(credited) +
+                            " gold pack(s) are credited but could not be saved; the purchases "
+                            "stay open with the store");
+        }
+        return;
+    }
+    for (const std::string& transactionId : toFinish) {
+        platform::purchaseService().finishPurchase(transactionId);
+    }
+}
+
 void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string& transactionId) {
     auto& store = engine::settings();
+    CreditBatch& batch = creditBatch();
     const PurchaseRequests::Ticket answered = purchaseRequests().answered(pack);
     if (success && wasCredited(transactionId)) {
         // The store is repeating a purchase it has paid out already: after a restart when
         // the process ended before finishing, twice in one go, or as its answer to a new
         // purchase of a pack still open. Finish it once the credit is on disk; until then
         // it is safer that the store asks again.
-        if (store.flush()) {
+        if (batch.depth > 0) {
+            batch.toFinish.push_back(transactionId);
+        } else if (store.flush()) {
             platform::purchaseService().finishPurchase(transactionId);
         }
     } else if (success) {
@@ -319,7 +378,12 @@ void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string&
         rememberCredited(transactionId);
         // The gold and the note that it was paid reach the disk in one save; only then may
         // the store forget the purchase.
-        if (store.flush()) {
+        if (batch.depth > 0) {
+            ++batch.credited;
+            if (!transactionId.empty()) {
+                batch.toFinish.push_back(transactionId);
+            }
+        } else if (store.flush()) {
             if (!transactionId.empty()) {
                 platform::purchaseService().finishPurchase(transactionId);
             }
@@ -362,6 +426,7 @@ void GameManage::resetForTests() {
     MusicOn = true;
     pPurchaseLayer = nullptr;
     purchaseRequests().clear();
+    creditBatch() = {};
     Gold = 0;
     refreshNum = 0;
     mirrorNum = 0;

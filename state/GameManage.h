@@ -104,9 +104,21 @@ public:
     // the store's transaction identity is credited once however often it comes, and the
     // store is told to finish it only once the credit is saved.
     static void PayCallBack(std::int32_t pack, bool success, const std::string& transactionId = {});
+    // Between these, credits are saved together at the end, in one save, and only then
+    // finished with the store (many open payments told again at a start would otherwise
+    // cost two synced saves each). They nest; the outermost end saves.
+    static void beginCredits();
+    static void endCredits();
     // Whether the store's transaction `transactionId` was credited (and is kept in the
     // list of kCreditedPurchasesKept).
     static bool wasCredited(const std::string& transactionId);
+    // What a successful purchase of `pack` would credit now: the pack's gold, doubled
+    // while no purchase has succeeded yet. Gold 0 for a pack that does not exist.
+    struct PackCredit {
+        std::int32_t gold = 0;      // as the shop shows it
+        std::int32_t credited = 0;  // what the purchase adds
+    };
+    static PackCredit packCredit(std::int32_t pack);
 
     // --- Reward videos ---
 

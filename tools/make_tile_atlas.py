@@ -4,8 +4,12 @@
 Writes assets/gameui/iconList.png (the sheet) and assets/gameui/iconList.plist (the
 frame table, JSON in our "orchard-atlas-1" format, see docs/formats.md).
 
-Needs Debian's python3-pil and the Noto Color Emoji font (fonts-noto-color-emoji).
-Run from anywhere:  python3 tools/make_tile_atlas.py [--font PATH] [--out DIR]
+Then checks the pictures with tools/check_pictures.py and writes its colour-vision sheets
+to docs/images/ (or --sheets DIR); a picture that fails the check fails the run.
+
+Needs Debian's python3-pil, python3-numpy and the Noto Color Emoji font
+(fonts-noto-color-emoji).
+Run from anywhere:  python3 tools/make_tile_atlas.py [--font PATH] [--out DIR] [--sheets DIR]
 The output is committed; the build never runs this script.
 """
 
@@ -16,7 +20,7 @@ import math
 import os
 import sys
 
-from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont, ImageOps
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
@@ -44,10 +48,11 @@ PIC_FRAME = 64  # frame size of every picture (transparent margin for the shadow
 SS = 4  # supersampling factor for the vector-drawn backgrounds
 
 # Picture id -> (emoji, variant). Ids 1..36 are the dealt pictures; 37, 38, 42 are
-# extra looks of 9 (apples) and 39, 40, 41 of 15 (grapes): a family matches itself, so
-# its members must read as the same fruit in another colour. Pictures that could be
-# mistaken for a family member (tomato, tangerine, lemon, peach, blueberries, olives,
-# purple flower clusters) are left out on purpose.
+# extra looks of 9 (apples) and 39, 40, 41 of 15 (grapes). A family matches itself, so
+# its members are the same fruit in the same colour at a glance, told apart only by a
+# small detail: a shine, a slight turn, a second leaf. Pictures that could be mistaken
+# for a family member (tomato, tangerine, lemon, peach, blueberries, olives, purple
+# flower clusters, the green apple) are left out on purpose.
 PICTURES = {
     1: ("\U0001F353", None),  # strawberry
     2: ("\U0001F34C", None),  # banana
@@ -85,52 +90,75 @@ PICTURES = {
     34: ("\U0001F335", None),  # cactus
     35: ("\U0001F9FA", None),  # basket
     36: ("\U0001F43F\uFE0F", None),  # squirrel
-    37: ("\U0001F34F", None),  # green apple
-    38: ("\U0001F34E", "golden"),  # golden apple
-    39: ("\U0001F347", "green"),  # green grapes
-    40: ("\U0001F347", "rose"),  # rose grapes
-    41: ("\U0001F347", "amber"),  # amber grapes
-    42: ("\U0001F34E", "violet"),  # violet apple
+    37: ("\U0001F34E", "shine"),  # apple with a shine
+    38: ("\U0001F34E", "turned"),  # apple turned the other way
+    39: ("\U0001F347", "shine"),  # grapes with a shine
+    40: ("\U0001F347", "turned"),  # grapes turned the other way
+    41: ("\U0001F347", "leaf"),  # grapes with a second leaf
+    42: ("\U0001F34E", "leaf"),  # apple with a second leaf
 }
 
 
-def hue_shift(img, select, target_hue, sat_scale=1.0, val_scale=1.0, val_add=0.0):
-    """Recolours the pixels whose hue lies in `select` (a predicate on hue in degrees)
-    to `target_hue`, keeping their shading. Leaves and stems keep their colour."""
+def add_shine(img):
+    """A white four-pointed sparkle on the fruit's upper left, as light caught on its skin."""
+    w, h = img.size
+    k = 4
+    big = Image.new("L", (w * k, h * k), 0)
+    d = ImageDraw.Draw(big)
+    cx, cy, r = w * 0.34 * k, h * 0.52 * k, w * 0.17 * k
+    t = r * 0.24
+    d.polygon([(cx, cy - r), (cx + t, cy - t), (cx + r, cy), (cx + t, cy + t), (cx, cy + r),
+               (cx - t, cy + t), (cx - r, cy), (cx - t, cy - t)], fill=255)
+    d.ellipse((cx + r * 0.75, cy + r * 0.55, cx + r * 1.15, cy + r * 0.95), fill=255)
+    sparkle = big.resize((w, h), Image.LANCZOS)
+    # only on the fruit itself
+    sparkle = ImageChops.multiply(sparkle, img.getchannel("A"))
+    glow = sparkle.filter(ImageFilter.GaussianBlur(2.5)).point(lambda v: v * 150 // 255)
     out = img.copy()
-    px = out.load()
-    w, h = out.size
-    for y in range(h):
-        for x in range(w):
-            r, g, b, a = px[x, y]
-            if a == 0:
-                continue
-            hh, ss, vv = colorsys.rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0)
-            if ss < 0.12 or not select(hh * 360.0):
-                continue
-            ss = min(1.0, ss * sat_scale)
-            vv = min(1.0, vv * val_scale + val_add)
-            nr, ng, nb = colorsys.hsv_to_rgb(target_hue / 360.0, ss, vv)
-            px[x, y] = (round(nr * 255), round(ng * 255), round(nb * 255), a)
+    for mask in (glow, sparkle):
+        layer = Image.new("RGBA", (w, h), (255, 255, 250, 255))
+        layer.putalpha(mask)
+        out.alpha_composite(layer)
     return out
 
 
-def is_red(h):
-    return h >= 335.0 or h <= 22.0
+def turn(img):
+    """The fruit seen from its other side, leaning a little."""
+    return ImageOps.mirror(img).rotate(-9, resample=Image.BICUBIC, expand=True)
 
 
-def is_purple(h):
-    return 225.0 <= h <= 320.0
+def add_leaf(img):
+    """A second leaf: the fruit's own leaf mirrored to the other side of its stem, behind
+    the fruit."""
+    w, h = img.size
+    px = img.load()
+    leaf = Image.new("L", (w, h), 0)
+    lp = leaf.load()
+    for y in range(h // 2):
+        for x in range(w):
+            r, g, b, a = px[x, y]
+            hh, ss, _ = colorsys.rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0)
+            if a > 0 and ss > 0.25 and 60.0 <= hh * 360.0 <= 170.0:
+                lp[x, y] = 255
+    box = leaf.getbbox()
+    if box is None:
+        sys.exit("make_tile_atlas: the picture has no leaf to copy")
+    leaf = ImageChops.multiply(leaf.filter(ImageFilter.MaxFilter(3)), img.getchannel("A"))
+    copy = img.copy()
+    copy.putalpha(leaf)
+    copy = copy.crop(box)
+    copy = ImageOps.mirror(copy).rotate(14, resample=Image.BICUBIC, expand=True)
+    # the leaf grows from the stem, which stands at the leaf's inner end
+    stem_x = box[0] if box[0] > w - box[2] else box[2]
+    pad = copy.width
+    out = Image.new("RGBA", (w + 2 * pad, h + 2 * pad), (0, 0, 0, 0))
+    x = stem_x - copy.width + 4 if stem_x == box[0] else stem_x - 4
+    out.alpha_composite(copy, (pad + x, pad + box[1] + 2))
+    out.alpha_composite(img, (pad, pad))
+    return out.crop(out.getbbox())
 
 
-VARIANTS = {
-    # Golden apple: warm yellow, brighter, so it is not a second red apple.
-    "golden": lambda im: hue_shift(im, is_red, 46.0, 0.95, 1.08, 0.06),
-    "violet": lambda im: hue_shift(im, is_red, 282.0, 0.85, 0.92),
-    "green": lambda im: hue_shift(im, is_purple, 92.0, 1.35, 1.1),
-    "rose": lambda im: hue_shift(im, is_purple, 352.0, 1.35, 1.1),
-    "amber": lambda im: hue_shift(im, is_purple, 38.0, 1.7, 1.2),
-}
+VARIANTS = {"shine": add_shine, "turned": turn, "leaf": add_leaf}
 
 
 def render_glyph(font, text):
@@ -363,6 +391,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--font", default=DEFAULT_FONT)
     parser.add_argument("--out", default=os.path.join(REPO, "assets", "gameui"))
+    parser.add_argument("--sheets", default=os.path.join(REPO, "docs", "images"))
     args = parser.parse_args()
     if not os.path.isfile(args.font):
         sys.exit("make_tile_atlas: font not found: %s (apt-get install "
@@ -402,6 +431,9 @@ def main():
     json.loads(open(os.path.join(args.out, "iconList.plist"), encoding="utf-8").read())
     print("make_tile_atlas: %d frames on a %dx%d sheet in %s" %
           (len(placed), sheet_w, sheet_h, args.out))
+    import check_pictures
+    if not check_pictures.check(args.out, args.sheets):
+        sys.exit("make_tile_atlas: the pictures fail their check; see above")
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ import math
 import os
 import random
 
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LATIN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -37,6 +37,13 @@ SS = 3  # supersampling for shapes
 
 W, H = 720, 1280  # design resolution
 TALL_H = 1600  # covers the tallest phones at fixed width (9 : 20 and beyond)
+# How far the menu's and the chooser's grass and the chooser's header reach beyond the
+# design area, so that on a tall screen they meet its edges (a tall screen shows up to 160
+# units more at each end).
+GRASS_EXTRA = 200
+TOP_EXTRA = 160
+# The help page's panel on a tall screen reaches this much higher, up to the close button.
+HELP_TALL_RAISE = 180
 
 # Play scene HUD pieces, shared by the pictures and the layout. Each number has the room
 # of its longest value (gold 7 digits, score 8, level, combo and prop stock 3), so the
@@ -70,6 +77,11 @@ BROWN_TEXT = (92, 54, 24)
 
 LANGS = ("en", "cn")
 
+# The stage banner: the shadow's margin round it and the centre of its number's badge, in
+# pixels of the picture (484 x 154) from its left and from its bottom.
+BANNER_PAD = 12
+BANNER_BADGE_X, BANNER_BADGE_Y = 363, 83
+
 
 # ---- Drawing helpers --------------------------------------------------------------------
 
@@ -92,10 +104,27 @@ def canvas(w, h):
     return Image.new("RGBA", (w, h), (0, 0, 0, 0))
 
 
+class PaintOver:
+    """ImageDraw's shapes, each laid over what is already drawn as paint would be: on an
+    RGBA picture ImageDraw itself replaces the pixels, so a translucent gloss would punch
+    a hole through the face it should only lighten."""
+
+    def __init__(self, image):
+        self.image = image
+
+    def __getattr__(self, shape):
+        def draw(*args, **kwargs):
+            layer = canvas(*self.image.size)
+            getattr(ImageDraw.Draw(layer), shape)(*args, **kwargs)
+            self.image.alpha_composite(layer)
+
+        return draw
+
+
 def supersampled(w, h, paint):
     """paint(draw, s) draws at s times the size; the result is scaled down smoothly."""
     big = canvas(w * SS, h * SS)
-    paint(ImageDraw.Draw(big), SS, big)
+    paint(PaintOver(big), SS, big)
     return big.resize((w, h), Image.LANCZOS)
 
 
@@ -165,6 +194,100 @@ def gradient(w, h, top, bottom):
     return im
 
 
+# ---- Kit glyphs: the buttons' icons, drawn in the kit's own hand ---------------------
+
+
+def kit_glyph(kind, colour=GREEN):
+    """A function size -> picture of one of the kit's icons: white shapes with a dark rim of
+    the button's colour (like the lettering), or for the film and the money bag, small
+    drawings in the kit's palette."""
+    rim = darker(colour, 0.42)
+
+    def make(size):
+        w = h = size
+
+        def paint(d, s, _):
+            k = size / 100.0 * s
+            line = max(2.0, size * 0.05)
+            if kind == "play":
+                d.polygon([(26 * k, 12 * k), (90 * k, 50 * k), (26 * k, 88 * k)],
+                          fill=rim + (255,))
+                d.polygon([(34 * k, 25 * k), (76 * k, 50 * k), (34 * k, 75 * k)],
+                          fill=WHITE + (255,))
+            elif kind == "retry":
+                # a circle round from two o'clock, its arrow at twelve pointing on
+                d.arc((10 * k, 14 * k, 90 * k, 94 * k), -40, 272, fill=rim + (255,),
+                      width=int(26 * k))
+                d.arc((16 * k, 20 * k, 84 * k, 88 * k), -34, 268, fill=WHITE + (255,),
+                      width=int(14 * k))
+                d.polygon([(44 * k, 0 * k), (82 * k, 27 * k), (44 * k, 54 * k)],
+                          fill=rim + (255,))
+                d.polygon([(50 * k, 12 * k), (70 * k, 27 * k), (50 * k, 42 * k)],
+                          fill=WHITE + (255,))
+            elif kind == "home":
+                roof = [(50 * k, 8 * k), (94 * k, 48 * k), (6 * k, 48 * k)]
+                d.polygon(roof, fill=rim + (255,))
+                d.line(roof + [roof[0]], fill=rim + (255,), width=int(line * s), joint="curve")
+                d.rounded_rectangle((18 * k, 40 * k, 82 * k, 92 * k), radius=6 * k,
+                                    fill=rim + (255,))
+                d.polygon([(50 * k, 17 * k), (82 * k, 45 * k), (18 * k, 45 * k)],
+                          fill=WHITE + (255,))
+                d.rounded_rectangle((24 * k, 44 * k, 76 * k, 86 * k), radius=4 * k,
+                                    fill=WHITE + (255,))
+                d.rounded_rectangle((41 * k, 58 * k, 59 * k, 86 * k), radius=4 * k,
+                                    fill=colour + (255,))
+            elif kind == "back":
+                arrow = [(6 * k, 50 * k), (48 * k, 12 * k), (48 * k, 34 * k), (92 * k, 34 * k),
+                         (92 * k, 66 * k), (48 * k, 66 * k), (48 * k, 88 * k)]
+                d.polygon(arrow, fill=rim + (255,))
+                d.line(arrow + [arrow[0]], fill=rim + (255,), width=int(line * s * 1.4),
+                       joint="curve")
+                inner = [(16 * k, 50 * k), (42 * k, 26 * k), (42 * k, 40 * k), (86 * k, 40 * k),
+                         (86 * k, 60 * k), (42 * k, 60 * k), (42 * k, 74 * k)]
+                d.polygon(inner, fill=WHITE + (255,))
+            elif kind == "film":
+                # a clapperboard: a wooden board under a striped clapper
+                d.rounded_rectangle((8 * k, 38 * k, 92 * k, 92 * k), radius=8 * k,
+                                    fill=WOOD_DARK + (255,))
+                d.rounded_rectangle((14 * k, 44 * k, 86 * k, 86 * k), radius=5 * k,
+                                    fill=(70, 44, 22, 255))
+                for y in (58, 70):
+                    d.line((22 * k, y * k, 78 * k, y * k), fill=CREAM + (200,), width=int(3 * k))
+                clap = [(6 * k, 30 * k), (88 * k, 8 * k), (92 * k, 24 * k), (10 * k, 46 * k)]
+                d.polygon(clap, fill=WOOD_DARK + (255,))
+                for i in range(4):
+                    x0 = 14 + i * 19
+                    stripe = [((x0) * k, (40 - i * 5) * k), ((x0 + 9) * k, (37.5 - i * 5) * k),
+                              ((x0 + 13) * k, (26 - i * 5) * k), ((x0 + 4) * k, (28.5 - i * 5) * k)]
+                    d.polygon(stripe, fill=CREAM + (255,))
+                d.ellipse((4 * k, 28 * k, 18 * k, 42 * k), fill=GOLD + (255,),
+                          outline=GOLD_DARK + (255,), width=int(2 * k))
+            elif kind == "bag":
+                # a sack of gold tied at the neck, a coin sign on its front
+                d.ellipse((8 * k, 30 * k, 92 * k, 98 * k), fill=WOOD_DARK + (255,))
+                d.ellipse((13 * k, 35 * k, 87 * k, 93 * k), fill=WOOD_LIGHT + (255,))
+                d.ellipse((22 * k, 42 * k, 52 * k, 62 * k), fill=lighter(WOOD_LIGHT, 0.4) + (160,))
+                d.polygon([(30 * k, 6 * k), (70 * k, 6 * k), (60 * k, 30 * k), (40 * k, 30 * k)],
+                          fill=WOOD_DARK + (255,))
+                d.polygon([(35 * k, 10 * k), (65 * k, 10 * k), (57 * k, 28 * k), (43 * k, 28 * k)],
+                          fill=WOOD_LIGHT + (255,))
+                d.rounded_rectangle((30 * k, 26 * k, 70 * k, 36 * k), radius=5 * k,
+                                    fill=RED + (255,), outline=RED_DARK + (255,), width=int(2 * k))
+                d.ellipse((32 * k, 52 * k, 68 * k, 88 * k), fill=GOLD + (255,),
+                          outline=GOLD_DARK + (255,), width=int(3 * k))
+                d.ellipse((41 * k, 61 * k, 59 * k, 79 * k), outline=GOLD_DARK + (255,),
+                          width=int(3 * k))
+
+        return supersampled(w, h, paint)
+
+    return make
+
+
+def icon_picture(icon, size):
+    """An emoji (a string) or a kit glyph (a function of the size) at the given size."""
+    return icon(size) if callable(icon) else emoji(icon, size)
+
+
 # ---- Building blocks --------------------------------------------------------------------
 
 
@@ -191,7 +314,7 @@ def button(w, h, colour, label=None, lang="en", icon=None, text_size=None, depth
     face_h = h - depth
     x = w / 2
     if icon is not None:
-        ic = emoji(icon, int(face_h * 0.62))
+        ic = icon_picture(icon, int(face_h * 0.62))
         if label is None:
             paste_centre(im, ic, w / 2, face_h / 2)
         else:
@@ -232,7 +355,7 @@ def round_button(d, colour, icon=None, glyph=None, cross=False, dim=False):
 
     im = supersampled(d, d, paint)
     if icon is not None:
-        paste_centre(im, emoji(icon, int(d * 0.54)), d / 2, (d - depth) / 2)
+        paste_centre(im, icon_picture(icon, int(d * 0.54)), d / 2, (d - depth) / 2)
     if glyph == "?":
         t = text_image("?", "en", int(d * 0.52), WHITE, darker(colour, 0.45), 3)
         paste_centre(im, t, d / 2, (d - depth) / 2)
@@ -323,6 +446,24 @@ def digit_strip(w, h, fill, stroke, size, stroke_width, chars="0123456789"):
         x = i * w + (w - (x1 - x0)) / 2 - x0
         y = (h - (y1 - y0)) / 2 - y0
         d.text((x, y), ch, font=f, fill=fill, stroke_width=stroke_width, stroke_fill=stroke)
+    return im
+
+
+def rays(d, alpha):
+    """Twelve soft rays of light that fade out well inside the picture's edge."""
+    im = canvas(d, d)
+    rd = ImageDraw.Draw(im)
+    for k in range(12):
+        rd.pieslice((0, 0, d - 1, d - 1), k * 30, k * 30 + 14, fill=(255, 226, 120, 255))
+    im = im.filter(ImageFilter.GaussianBlur(3))
+    fade = Image.new("L", (d, d), 0)
+    fp = fade.load()
+    c = (d - 1) / 2
+    for y in range(d):
+        for x in range(d):
+            r = math.hypot(x - c, y - c) / c
+            fp[x, y] = int(alpha * max(0.0, min(1.0, (0.92 - r) / 0.5)))
+    im.putalpha(ImageChops.multiply(im.getchannel("A"), fade))
     return im
 
 
@@ -472,10 +613,25 @@ def make_pictures(out):
         hero.alpha_composite(shadowed(tile_face(96, 124, pic=pic), 4, (0, 4), 80, 8), (x, y))
     out.png(g, "KS_tiles.png", hero)
     # grass and fruit baskets along the bottom
-    grass = canvas(W, 200)
+    # The meadow goes on GRASS_EXTRA below the design area, down to a tall screen's bottom.
+    grass = canvas(W, 200 + GRASS_EXTRA)
     gd = ImageDraw.Draw(grass)
     rng = random.Random(11)
-    gd.rectangle((0, 120, W, 200), fill=GREEN_DARK + (255,))
+    gd.rectangle((0, 120, W, 200 + GRASS_EXTRA), fill=GREEN_DARK + (255,))
+    meadow_rng = random.Random(13)
+    for row in range(6):
+        y = 200 + row * GRASS_EXTRA // 6 + 14
+        shade = darker(GREEN_DARK, 0.92 - row * 0.04)
+        gd.rectangle((0, y - 14, W, y + GRASS_EXTRA // 6), fill=shade + (255,))
+        for x in range(meadow_rng.randint(-20, 0), W + 20, meadow_rng.randint(26, 40)):
+            hgt = meadow_rng.randint(10, 22)
+            gd.polygon(((x, y), (x + 5 + meadow_rng.randint(-3, 3), y - hgt), (x + 10, y)),
+                       fill=darker(GREEN, 0.8 - row * 0.04) + (255,))
+            if meadow_rng.random() < 0.18:
+                fx, fy = x + 5, y - hgt - 2
+                petal = (255, 250, 236) if meadow_rng.random() < 0.6 else GOLD
+                gd.ellipse((fx - 4, fy - 4, fx + 4, fy + 4), fill=petal + (255,))
+                gd.ellipse((fx - 1.5, fy - 1.5, fx + 1.5, fy + 1.5), fill=GOLD_DARK + (255,))
     for x in range(-10, W + 10, 14):
         hgt = rng.randint(30, 70)
         gd.polygon(((x, 130), (x + 8 + rng.randint(-4, 4), 130 - hgt), (x + 16, 130)),
@@ -495,6 +651,17 @@ def make_pictures(out):
         rrect(d, s, (-30, 96, W + 30, 132), 18, darker(WOOD, 0.85) + (255,)),
     )))
     out.png(g, "yx_top.png", shadowed(top, 6, (0, 6), 100, 10).crop((10, 10, W + 10, 180)))
+    # The chooser's header: the same bar with its wood going on TOP_EXTRA above, so that on
+    # a tall screen it reaches the screen's top.
+    top = canvas(W, 160 + TOP_EXTRA)
+    top.alpha_composite(supersampled(W, 160 + TOP_EXTRA, lambda d, s, _: (
+        rrect(d, s, (-30, -40, W + 30, 150 + TOP_EXTRA), 40, WOOD_DARK + (255,)),
+        rrect(d, s, (-30, -40, W + 30, 140 + TOP_EXTRA), 36, WOOD + (255,)),
+        rrect(d, s, (-30, 96 + TOP_EXTRA, W + 30, 132 + TOP_EXTRA), 18,
+              darker(WOOD, 0.85) + (255,)),
+    )))
+    out.png(g, "MS_top.png", shadowed(top, 6, (0, 6), 100, 10).crop(
+        (10, 10, W + 10, 180 + TOP_EXTRA)))
     bottom = supersampled(W, 190, lambda d, s, _: (
         rrect(d, s, (-30, 20, W + 30, 230), 40, WOOD_DARK + (255,)),
         rrect(d, s, (-30, 28, W + 30, 230), 36, WOOD + (255,)),
@@ -556,8 +723,8 @@ def make_pictures(out):
     out.png(g, "JS_star.png", star(128))
     out.png(g, "JS_clock.png", shadowed(emoji("\u23F0", 130), 4, (0, 5), 90, 8))
     out.png(g, "JS_star_di.png", star(128, (214, 200, 170), (170, 152, 120)))
-    for name, icon, colour in (("JS_retry.png", "\U0001F504", GOLD),
-                               ("JS_menu.png", "\U0001F3E1", WOOD_LIGHT),
+    for name, icon, colour in (("JS_retry.png", kit_glyph("retry", GOLD), GOLD),
+                               ("JS_menu.png", kit_glyph("home", WOOD_LIGHT), WOOD_LIGHT),
                                ("JS_share.png", "\U0001F4E4", GREEN),
                                ("JS_rank.png", "\U0001F3C6", GREEN)):
         out.png(g, name, shadowed(round_button(100, colour, icon), 3, (0, 3), 90, 6))
@@ -574,24 +741,17 @@ def make_pictures(out):
         im = block(250, 200, CREAM, GREEN, radius=22, depth=12, border=GREEN_DARK,
                    highlight=False)
         for k in range(coins):
-            paste_centre(im, coin(56), 125 + (k - (coins - 1) / 2) * 30, 64 - (k % 2) * 8)
-        t = text_image("+%d" % gold, "en", 40, GOLD, WOOD_DARK, 4)
-        paste_centre(im, t, 125, 136)
+            paste_centre(im, coin(50), 125 + (k - (coins - 1) / 2) * 28, 46 - (k % 2) * 7)
+        t = text_image("+%d" % gold, "en", 38, GOLD, WOOD_DARK, 4)
+        paste_centre(im, t, 125, 106)
         out.png(g, "SD_pack%d.png" % i, shadowed(im, 4, (0, 4), 90, 8))
-    out.png(g, "SD_coins.png", emoji("\U0001F4B0", 110))
-    rays = canvas(260, 260)
-    rd = ImageDraw.Draw(rays)
-    for k in range(12):
-        rd.pieslice((0, 0, 259, 259), k * 30, k * 30 + 14, fill=(255, 226, 120, 140))
-    out.png(g, "SD_glow.png", rays.filter(ImageFilter.GaussianBlur(3)))
+    out.png(g, "SD_coins.png", kit_glyph("bag")(110))
+    # the plaque under each pack's gold where the shop writes the store's price
+    out.png(g, "SD_price.png", plaque(170, 40, WOOD_DARK, darker(WOOD_DARK, 0.7)))
+    out.png(g, "SD_glow.png", rays(260, 140))
 
     # Sign-in, promotion
-    glow = canvas(300, 300)
-    gd = ImageDraw.Draw(glow)
-    for k in range(12):
-        a0 = k * 30
-        gd.pieslice((0, 0, 299, 299), a0, a0 + 14, fill=(255, 226, 120, 150))
-    glow = glow.filter(ImageFilter.GaussianBlur(3))
+    glow = rays(300, 150)
     paste_centre(glow, emoji("\U0001F381", 150), 150, 150)
     out.png(g, "QD_gift.png", glow)
     out.png(g, "QD_coin.png", coin(64))
@@ -604,6 +764,18 @@ def make_pictures(out):
         promo.alpha_composite(tile_face(80, 104, edge=(210, 140, 60), pic=pic), (x - 30, y))
     out.png(g, "GG_game.png", shadowed(promo, 5, (0, 5), 90, 10))
     out.png(g, "PF_stars.png", star(70))
+
+    # The desktop stand-ins' forms (the host's sheets, the store's confirm form) stretch
+    # these in nine parts, keeping 64 pixels of the card's and 36 of a button's edges.
+    out.png(g, "HS_card.png", supersampled(200, 200, lambda d, s, _: (
+        rrect(d, s, (0, 8, 200, 200), 40, darker(GREEN_DARK, 0.8) + (255,)),
+        rrect(d, s, (0, 0, 200, 192), 40, GREEN_DARK + (255,)),
+        rrect(d, s, (8, 8, 192, 184), 34, GREEN + (255,)),
+        rrect(d, s, (20, 20, 180, 172), 26, CREAM + (255,)))))
+    for name, colour in (("HS_button_go.png", GREEN), ("HS_button_stop.png", RED),
+                         ("HS_button_quiet.png", WOOD_LIGHT)):
+        out.png(g, name, block(160, 84, colour, darker(colour, 0.62), radius=26, depth=10,
+                               border=darker(colour, 0.5)))
 
 
 def make_language_pictures(out):
@@ -623,7 +795,7 @@ def make_language_pictures(out):
 
     both("KS_logo.png", logo)
     both("KS_play.png", lambda lang: button(380, 130, GREEN, words("PLAY", "开始游戏")[lang], lang,
-                                            icon="\u25B6\uFE0F"))
+                                            icon=kit_glyph("play", GREEN)))
     # HUD words
     # Cropped close to the ink: the top bar has little height to spare over the numbers.
     both("yx_level.png", label_picture(words("LEVEL", "关卡"), 26, CREAM, WOOD_DARK, pad=1))
@@ -631,16 +803,23 @@ def make_language_pictures(out):
     both("yx_combo.png", label_picture(words("COMBO", "连击"), 22, GOLD, WOOD_DARK, pad=1))
 
     def banner(lang):
-        im = canvas(420, 130)
-        im.alpha_composite(supersampled(420, 130, lambda d, s, _: (
-            rrect(d, s, (0, 10, 420, 130), 40, GREEN_DARK + (255,)),
-            rrect(d, s, (0, 0, 420, 118), 40, GREEN + (255,)),
-            rrect(d, s, (10, 10, 410, 108), 32, GREEN_LIGHT + (255,)),
-            rrect(d, s, (22, 18, 398, 54), 18, lighter(GREEN_LIGHT, 0.4) + (150,)))))
+        # The stage's number stands in the round badge on the right (the play scene centres
+        # it at BANNER_BADGE of the picture), the word on the left.
+        im = canvas(460, 130)
+        bx, by = BANNER_BADGE_X - BANNER_PAD, 59
+        im.alpha_composite(supersampled(460, 130, lambda d, s, _: (
+            rrect(d, s, (0, 10, 460, 130), 40, GREEN_DARK + (255,)),
+            rrect(d, s, (0, 0, 460, 118), 40, GREEN + (255,)),
+            rrect(d, s, (10, 10, 450, 108), 32, GREEN_LIGHT + (255,)),
+            rrect(d, s, (22, 18, 438, 54), 18, lighter(GREEN_LIGHT, 0.4) + (150,)),
+            d.ellipse(((bx - 50) * s, (by - 50) * s, (bx + 50) * s, (by + 50) * s),
+                      fill=GREEN_DARK + (255,)),
+            d.ellipse(((bx - 43) * s, (by - 43) * s, (bx + 43) * s, (by + 43) * s),
+                      fill=GREEN + (255,)))))
         t = text_image(words("STAGE", "阶段")[lang], lang, 64 if lang == "en" else 70, CREAM,
-                       GREEN_DARK, 6)
-        paste_centre(im, t, 210, 60)
-        return shadowed(im, 6, (0, 6), 110, 12)
+                       GREEN_DARK, 6, max_width=250)
+        paste_centre(im, t, 165, 60)
+        return shadowed(im, 6, (0, 6), 110, BANNER_PAD)
 
     both("stage.png", banner)
     # Chooser
@@ -650,18 +829,23 @@ def make_language_pictures(out):
     both("JS_descr.png", label_picture(words("Take a short break", "休息一下吧"), 30, BROWN_TEXT,
                                        CREAM, 440))
     both("JS_resume.png", lambda l: button(380, 110, GREEN, words("RESUME", "继续游戏")[l], l,
-                                           icon="\u25B6\uFE0F"))
+                                           icon=kit_glyph("play", GREEN)))
     both("JS_restart.png", lambda l: button(380, 100, GOLD, words("RESTART", "重新开始")[l], l,
-                                            icon="\U0001F504"))
+                                            icon=kit_glyph("retry", GOLD)))
     both("JS_levels.png", lambda l: button(380, 100, WOOD_LIGHT, words("LEVELS", "选择关卡")[l],
-                                           l, icon="\U0001F3E1"))
+                                           l, icon=kit_glyph("home", WOOD_LIGHT)))
     # Result
     both("JS_win.png", label_picture(words("LEVEL CLEAR!", "恭喜过关"), 46, CREAM, RED_DARK, 360))
     both("JS_lose.png", label_picture(words("TIME'S UP!", "时间到了"), 46, CREAM, RED_DARK, 360))
     both("JS_next.png", lambda l: button(340, 110, GREEN, words("NEXT", "下一关")[l], l,
-                                         icon="\u25B6\uFE0F"))
+                                         icon=kit_glyph("play", GREEN)))
     both("JS_again.png", lambda l: button(340, 110, GOLD, words("RETRY", "再来一次")[l], l,
-                                          icon="\U0001F504"))
+                                          icon=kit_glyph("retry", GOLD)))
+    for name, caption in (("JS_cap_retry.png", words("Retry", "重玩")),
+                          ("JS_cap_menu.png", words("Levels", "关卡")),
+                          ("JS_cap_share.png", words("Share", "分享")),
+                          ("JS_cap_rank.png", words("Ranks", "排行榜"))):
+        both(name, label_picture(caption, 22, BROWN_TEXT, CREAM, 110, pad=2))
     both("JS_best.png", label_picture(words("BEST", "最高分"), 30, BROWN_TEXT, CREAM))
     both("JS_lv.png", label_picture(words("LEVEL", "关卡"), 30, BROWN_TEXT, CREAM))
     both("JS_sc.png", label_picture(words("SCORE", "得分"), 34, BROWN_TEXT, CREAM))
@@ -670,12 +854,12 @@ def make_language_pictures(out):
     both("SD_desc.png", label_picture(words("Gold buys props during play",
                                             "金币可在游戏中购买道具"), 28, BROWN_TEXT, CREAM, 520))
     both("SD_video.png", lambda l: button(440, 110, GOLD, words("WATCH VIDEO", "看视频领金币")[l],
-                                          l, icon="\U0001F3AC"))
+                                          l, icon=kit_glyph("film", GOLD)))
     both("SD_free.png", lambda l: shadowed(button(120, 50, RED, words("FREE", "免费")[l], l,
                                                   depth=6), 0, (0, 0), 0, 0))
     both("SD_back.png", lambda l: button(260, 90, WOOD_LIGHT, words("CLOSE", "关闭")[l], l))
     # Promotion
-    both("GG_title.png", label_picture(words("NEW GAME!", "新游戏推荐"), 44, CREAM, WOOD_DARK, 330))
+    both("GG_title.png", label_picture(words("OUR OTHER GAME", "我们的另一款游戏"), 44, CREAM, WOOD_DARK, 330))
     both("GG_desc.png", label_picture(words("Try our other puzzle game!",
                                             "来试试我们的另一款益智游戏！"), 28, BROWN_TEXT, CREAM,
                                       500))
@@ -690,9 +874,9 @@ def make_language_pictures(out):
                                          icon="\u2B50"))
     # Sign-in
     both("QD_title.png", label_picture(words("DAILY GIFT", "每日礼包"), 44, CREAM, WOOD_DARK, 330))
-    both("QD_claim.png", lambda l: button(270, 100, GREEN, words("CLAIM", "领取")[l], l))
-    both("QD_video.png", lambda l: button(290, 100, GOLD, words("VIDEO", "看视频领取")[l], l,
-                                          icon="\U0001F3AC"))
+    both("QD_claim.png", lambda l: button(240, 100, GREEN, words("CLAIM", "领取")[l], l))
+    both("QD_video.png", lambda l: button(240, 100, GOLD, words("VIDEO", "看视频领取")[l], l,
+                                          icon=kit_glyph("film", GOLD)))
     # Help pages and the share picture
     both("ZY_label.jpg", lambda l: help_page(l, H))
     both("ZY_labelX.jpg", lambda l: help_page(l, TALL_H))
@@ -702,45 +886,95 @@ def make_language_pictures(out):
                        for p in make_share_card.write_cards(out.root)[1])
 
 
+def tile_picture(number, size):
+    """Picture `number` of the tile atlas (made by make_tile_atlas.py), `size` high."""
+    with open(os.path.join(REPO, "assets", "gameui", "iconList.plist"), encoding="utf-8") as f:
+        frame = json.load(f)["frames"]["icon_%02d.png" % number]
+    sheet = Image.open(os.path.join(REPO, "assets", "gameui", "iconList.png")).convert("RGBA")
+    im = sheet.crop((frame["x"], frame["y"], frame["x"] + frame["width"],
+                     frame["y"] + frame["height"]))
+    return im.resize((size, size), Image.LANCZOS)
+
+
+HELP_TEXT = {
+    "title": words("HOW TO PLAY", "玩法说明"),
+    "rules": words(["Tap two free tiles with the same", "picture to clear them. A tile is",
+                    "free when nothing lies on it and", "its left or right side is open."],
+                   ["点击两张图案相同的空闲方块即可", "消除。上面没有压着方块、并且左边",
+                    "或右边空着的方块才是空闲的。"]),
+    "families": words(["Any apple matches any apple, and", "any grapes match any grapes:"],
+                      ["任意两个苹果都能消除，", "任意两串葡萄也能消除："]),
+    "props": (
+        ("\U0001F504", words("Refresh: shuffles the tiles", "刷新：重新打乱所有方块")),
+        ("\U0001F4A3", words("Bomb: clears two pairs, even", "炸弹：消除两对方块，")),
+        (None, words("covered ones", "被压住的也行")),
+        ("\U0001F50D", words("Mirror: finds a pair, clears it", "魔镜：找出一对并消除")),
+    ),
+    "clock": words("Clear every tile before the clock runs out!", "在时间用完之前消除所有方块！"),
+    "keys": words(["Keys: arrows move, Enter or Space taps,", "R refresh, B bomb, M mirror,",
+                   "P or Escape pauses"],
+                  ["键盘：方向键移动，回车或空格点击，", "R 刷新，B 炸弹，M 魔镜，", "P 或 Esc 暂停"]),
+    "close": words("Tap anywhere to close", "点击任意处关闭"),
+}
+
+
 def help_page(lang, h):
     im = orchard_background(h).convert("RGBA")
     veil = canvas(W, h)
     ImageDraw.Draw(veil).rectangle((0, 0, W, h), fill=(32, 42, 54, 120))
     im.alpha_composite(veil)
-    body = panel_body(620, 1000)
-    paste_centre(im, body, W / 2, h / 2)
-    top = h / 2 - 500 + 20
-    title = text_image(words("HOW TO PLAY", "玩法说明")[lang], lang, 44, CREAM, WOOD_DARK, 4,
-                       max_width=330)
-    paste_centre(im, title, W / 2, top + 32)
-    lines = {
-        "en": ["Tap two free tiles with the", "same picture to clear them.",
-               "A tile is free when nothing lies", "on it and its left or right",
-               "side is open.", "", "Clear every tile before the", "clock runs out!"],
-        "cn": ["点击两张相同图案的空闲", "方块即可消除。", "上面没有压着方块、并且",
-               "左边或右边空着的方块", "才是空闲的。", "", "在时间用完之前", "消除所有方块！"],
-    }[lang]
-    y = top + 110
-    for line in lines:
-        if line:
-            t = text_image(line, lang, 32 if lang == "en" else 36, BROWN_TEXT)
-            paste_centre(im, t, W / 2, y)
-        y += 52
-    # an example: a matching pair, lit, and a covered tile
-    y += 40
-    for x, pic, covered in ((210, "\U0001F352", False), (360, "\U0001F34B", True),
-                            (510, "\U0001F352", False)):
-        t = tile_face(110, 142, face=CREAM if not covered else (200, 196, 186),
+    # On the tall page the close button stands higher: the panel reaches up to it and its
+    # sections spread over the extra room.
+    raise_by = HELP_TALL_RAISE if h > H else 0
+    gap = raise_by / 6
+    body = panel_body(620, 1040 + raise_by)
+    paste_centre(im, body, W / 2, h / 2 - raise_by / 2)
+    top = h / 2 - 520 - raise_by  # the panel's top edge; its wooden band spans 3 to 62 below
+    text = HELP_TEXT
+    size = 30 if lang == "en" else 31
+    line_h = 42
+
+    def say(line, y, colour=BROWN_TEXT, text_size=size):
+        t = text_image(line, lang, text_size, colour, max_width=560)
+        paste_centre(im, t, W / 2, y)
+
+    title = text_image(text["title"][lang], lang, 44, CREAM, WOOD_DARK, 4, max_width=330)
+    paste_centre(im, title, W / 2, top + 33)
+    y = top + 105
+    for line in text["rules"][lang]:
+        say(line, y)
+        y += line_h
+    # an example: a matching pair, lit, and a covered tile between them
+    y += 8 + gap
+    for x, pic, covered in ((230, "\U0001F352", False), (360, "\U0001F34B", True),
+                            (490, "\U0001F352", False)):
+        t = tile_face(84, 108, face=CREAM if not covered else (200, 196, 186),
                       edge=GREEN if not covered else GREY_DARK, pic=pic)
-        paste_centre(im, shadowed(t, 4, (0, 4), 90, 8), x, y + 60)
-    y += 170
-    for x, icon, text in ((150, "\U0001F504", words("shuffle", "刷新")),
-                          (360, "\U0001F4A3", words("bomb", "炸弹")),
-                          (570, "\U0001F50D", words("hint", "提示"))):
-        paste_centre(im, emoji(icon, 60), x, y + 20)
-        paste_centre(im, text_image(text[lang], lang, 28, BROWN_TEXT), x, y + 76)
-    tap = text_image(words("Tap anywhere to close", "点击任意处关闭")[lang], lang, 26, GREY_DARK)
-    paste_centre(im, tap, W / 2, h / 2 + 500 - 70)
+        paste_centre(im, shadowed(t, 4, (0, 4), 90, 8), x, y + 52)
+    y += 142 + gap
+    for line in text["families"][lang]:
+        say(line, y)
+        y += line_h
+    # the two families as the tiles show them
+    for k, number in enumerate((9, 37, 38, 42, 15, 39, 40, 41)):
+        x = 140 + k * 60 + (20 if k >= 4 else 0)
+        face = tile_face(56, 72)
+        paste_centre(face, tile_picture(number, 44), 30, 32)
+        paste_centre(im, face, x, y + 30)
+    y += 96 + gap
+    for icon, line in text["props"]:
+        if icon is not None:
+            paste_centre(im, emoji(icon, 40), 112, y)
+        t = text_image(line[lang], lang, size, BROWN_TEXT, max_width=460)
+        im.alpha_composite(t, (150, int(y - t.height / 2)))
+        y += line_h
+    y += 10 + gap
+    say(text["clock"][lang], y, GREEN_DARK)
+    y += line_h + 14 + gap
+    for line in text["keys"][lang]:
+        say(line, y, GREY_DARK, size - 4)
+        y += line_h - 6
+    say(text["close"][lang], top + 1040 + raise_by - 70, GREY_DARK, 26)
     return im.convert("RGB")
 
 
@@ -750,7 +984,7 @@ def make_choose_atlas(out):
     locked = tile_face(130, 150, face=(206, 202, 192), edge=GREY_DARK)
     paste_centre(locked, emoji("\U0001F512", 38), 69, 150 - 34)
     next_up = tile_face(130, 150, face=(255, 214, 120), edge=(226, 128, 30))
-    paste_centre(next_up, emoji("\u25B6\uFE0F", 34), 69, 150 - 34)
+    paste_centre(next_up, kit_glyph("play", (226, 128, 30))(34), 69, 150 - 34)
     frames = [
         ("GK_normal.png", tile_face(130, 150)),
         ("GK_suo.png", locked),
@@ -829,7 +1063,7 @@ def root(children, atlases=None):
 def layout_begin():
     return root([
         image("Image_12", "KS_ground.jpg", (360, 640)),
-        image("Image_2", "KS_grass.png", (360, 100)),
+        image("Image_2", "KS_grass.png", (360, 100 - GRASS_EXTRA / 2)),
         image("Image_1", "KS_tiles.png", (360, 640)),
         image("Image_15", "KS_logo.png", (360, 980)),
         image("Image_gold", "KS_jinbi.png", (590, 1220), children=[
@@ -857,10 +1091,10 @@ def layout_choose():
             ]))
     return root([
         image("_bg", "KS_ground.jpg", (360, 640)),
-        image("Image_2", "KS_grass.png", (360, 100)),
+        image("Image_2", "KS_grass.png", (360, 100 - GRASS_EXTRA / 2)),
         node("PageView", "PageView1", (0, view_y), size=[W, 1500], children=[
             node("Panel", "Panel_guan_1", (0, 0), size=[W, 1500], children=buttons)]),
-        image("Image_1", "yx_top.png", (360, 1195)),
+        image("Image_1", "MS_top.png", (360, 1195 + TOP_EXTRA / 2)),
         image("_type", "MS_title.png", (380, 1212)),
         btn("_back", "MS_back.png", (75, 1207)),
         node("ImageView", "_dian1", (360, 127), picture={"frame": "MS_fy02.png"}),
@@ -950,6 +1184,10 @@ def layout_result(win):
         btn("_menu", "JS_menu.png", (260, 200)),
         btn("_share", "JS_share.png", (380, 200)),
         btn("_range", "JS_rank.png", (500, 200)),
+        image("Image_cap_retry", "JS_cap_retry.png", (140, 128)),
+        image("Image_cap_menu", "JS_cap_menu.png", (260, 128)),
+        image("Image_cap_share", "JS_cap_share.png", (380, 128)),
+        image("Image_cap_rank", "JS_cap_rank.png", (500, 128)),
     ])
     if not win:
         # stars never show after a loss: an alarm clock stands where they would be
@@ -961,7 +1199,10 @@ def layout_result(win):
 def layout_buy():
     packs = []
     for i, (x, y) in enumerate(((195, 610), (485, 610), (195, 392), (485, 392)), start=1):
-        packs.append(btn("_money%d" % i, "SD_pack%d.png" % i, (x, y)))
+        packs.append(btn("_money%d" % i, "SD_pack%d.png" % i, (x, y), children=[
+            image("_price%d" % i, "SD_price.png", (133, 52), children=[
+                node("Text", "_priceText", (85, 20), text="", font="Noto Sans CJK SC",
+                     fontSize=26, textColor=list(CREAM))])]))
     body = image("_bg", "SD_bg.png", (360, 640), children=[
         image("_bg2", "SD_glow.png", (340, 785)),
         image("_title", "SD_title.png", (340, 963)),
@@ -1042,7 +1283,7 @@ def main():
     args = parser.parse_args()
     out = Out(args.out)
     make_pictures(out)
-    out.png("gameui", "MS_back.png", shadowed(round_button(90, WOOD_LIGHT, "\u2B05\uFE0F"), 3,
+    out.png("gameui", "MS_back.png", shadowed(round_button(90, WOOD_LIGHT, kit_glyph("back", WOOD_LIGHT)), 3,
                                               (0, 3), 90, 6))
     make_language_pictures(out)
     make_choose_atlas(out)

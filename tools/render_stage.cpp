@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/DataFolder.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/draw/Renderer.h"
 #include "engine/draw/SpriteFrame.h"
+#include "engine/store/FileLookup.h"
+#include "engine/store/PathContainment.h"
 #include "screens/play/Game.h"
 #include "state/GameManage.h"
 #include "tools/OffscreenRun.h"
@@ -34,7 +37,8 @@ constexpr const char* kUsage =
     "(default 3), and saves it as a PNG (.png) or JPEG (.jpg, .jpeg). Each side is at most\n"
     "4096 pixels, W x H at most 8294400 (2160x3840). DIR is the asset folder (default: the\n"
     "shipped one). Exits with 1 when the stage cannot be loaded (the picture then shows the\n"
-    "message) or the file cannot be written whole (none is then left).\n";
+    "message) or the file cannot be written whole (none is then left), and with 2 for a wrong\n"
+    "option or a FILE in the game's data folder.\n";
 
 // As the game's own frame limit: no size asks for gigabytes.
 constexpr int kMaxSide = 4096;
@@ -80,6 +84,16 @@ int main(int argc, char** argv) {
         return *exit;
     }
 
+    // The player's data is neither read nor written, and no picture may land on it.
+    engine::files().setApplicationName(desktop::kApplicationName);
+    if (const std::string data = engine::files().writableFolderPath();
+        engine::landsInFolder(options.out, data)) {
+        std::fprintf(stderr,
+                     "render-stage: cannot write %s: it would land in the data folder %s, among "
+                     "the player's files\n",
+                     options.out.c_str(), data.c_str());
+        return 2;
+    }
     offscreen::OffscreenRun run("render-stage", options.assets, "game_en", options.width,
                                 options.height);
     if (!run.ready()) {

@@ -1,6 +1,8 @@
 #include "desktop/session/GameSession.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,13 +14,17 @@
 #include <string>
 
 #include "app/GameApplication.h"
+#include "desktop/DataFolder.h"
 #include "desktop/Recording.h"
 #include "desktop/Shell.h"
+#include "desktop/session/DataFolderLock.h"
+#include "desktop/session/PackGifts.h"
 #include "desktop/standins/HostStandIn.h"
 #include "desktop/standins/PurchaseStandIn.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/store/FileLookup.h"
+#include "engine/store/PathContainment.h"
 #include "platform/HostCalls.h"
 #include "platform/HostEntryPoints.h"
 #include "platform/PurchaseService.h"
@@ -37,7 +43,11 @@ constexpr const char* kDataFiles[] = {"settings.json", kPurchaseJournal};
 constexpr std::size_t kLargestDataFile = 16u << 20;
 constexpr int kReplayDiffers = 3;
 
-// A data folder of the replay's own, filled from the recording and removed at the end.
+constexpr std::string_view kReplayFolderPrefix = "orchard-replay-";
+
+// A data folder of the replay's own, filled from the recording and removed at the end. It
+// is locked before anything goes into it, so that a folder left by a replay that was
+// killed can be told apart from one in use (see removeAbandonedReplayFolders).
 class ReplayFolder {
 public:
     ~ReplayFolder() {
@@ -54,12 +64,15 @@ public:
             error = "no temporary folder: " + code.message();
             return false;
         }
-        std::string pattern = (base / "orchard-replay-XXXXXX").string();
+        std::string pattern = (base / (std::string(kReplayFolderPrefix) + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             error = "cannot create a folder in " + base.string();
             return false;
         }
         path_ = pattern;
+        if (lock_.acquire(path_, error) != DataFolderLock::Result::Held) {
+            return false;
+        }
         for (const RecordedFile& file : files) {
             // The names were checked as plain names when the recording was read.
             std::ofstream out(fs::path(path_) / file.name, std::ios::binary);
@@ -75,7 +88,55 @@ public:
 
 private:
     std::string path_;
+    DataFolderLock lock_;
 };
+
+// Replays killed before their end leave their folders (each a copy of a player's data)
+// in the temporary folder; any whose lock nobody holds is removed.
+void removeAbandonedReplayFolders() {
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) {
+        return;
+    }
+    int removed = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (!name.starts_with(kReplayFolderPrefix) || ::lstat(entry.path().c_str(), &info) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+            continue;
+        }
+        DataFolderLock abandoned;
+        if (abandoned.takeAbandoned(entry.path().string())) {
+            std::error_code ignored;
+            removed += fs::remove_all(entry.path(), ignored) > 0 ? 1 : 0;
+        }
+    }
+    if (removed > 0) {
+        engine::log(engine::LogLevel::Info, "replay",
+                    "removed " + std::to_string(removed) +
+                        " replay folder(s) left behind by replays that never ended");
+    }
+}
+
+// Refuses an output path that would land among the player's files; false after one line.
+bool refuseOutputInDataFolders(const char* what, const std::string& output,
+                               const std::vector<std::string>& folders) {
+    if (output.empty()) {
+        return true;
+    }
+    for (const std::string& folder : folders) {
+        if (engine::landsInFolder(output, folder)) {
+            std::fprintf(stderr,
+                         "Cannot write the %s %s: it would land in the data folder %s, "
+                         "among the player's files\n",
+                         what, output.c_str(), folder.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 double clockSeconds() {
     const engine::Clock* clock = engine::director().getClock();
@@ -123,11 +184,18 @@ bool sameEnd(const RecordingEnd& recorded, const RecordingEnd& replayed) {
 
 }  // namespace
 
+std::string windowTitleFor(std::string_view language) {
+    // As the desktop's menu names the game.
+    return language == "zh" ? "果园连连看" : "Orchard Tiles";
+}
+
 int runGame(const Options& given, const SessionHooks& hooks) {
     const auto launched = std::chrono::steady_clock::now();
     Options options = given;
 
     // A replay starts from what the recording says, in a data folder of its own.
+    engine::files().setApplicationName(kApplicationName);
+    removeAbandonedReplayFolders();
     std::optional<Recording> recording;
     std::unique_ptr<RecordingScript> replayScript;
     ReplayFolder replayFolder;
@@ -162,6 +230,40 @@ int runGame(const Options& given, const SessionHooks& hooks) {
         options.seed = static_cast<unsigned>(std::time(nullptr));
     }
 
+    // The data folder is checked, the outputs checked against it, and the folder claimed,
+    // all before any file in it is touched: a second copy of the game on it would save
+    // over the first one's progress.
+    const std::optional<std::string> dataFolder = prepareDataFolder(options.dataDir);
+    if (!dataFolder) {
+        return 1;
+    }
+    options.dataDir = *dataFolder;
+    // No output of the run may land on the player's files: neither this run's folder nor,
+    // for a replay, the player's own.
+    std::vector<std::string> guarded{*dataFolder};
+    if (recording) {
+        guarded.push_back(engine::files().writableFolderPath());
+    }
+    if (!refuseOutputInDataFolders("recording", options.record, guarded) ||
+        !refuseOutputInDataFolders("screenshot", options.screenshot, guarded)) {
+        return 2;
+    }
+
+    DataFolderLock lock;
+    if (!recording) {
+        std::string error;
+        switch (lock.acquire(*dataFolder, error)) {
+            case DataFolderLock::Result::Held:
+                break;
+            case DataFolderLock::Result::HeldElsewhere:
+                std::fprintf(stderr, "Cannot start: %s\n", error.c_str());
+                return 1;
+            case DataFolderLock::Result::Failed:
+                engine::log(engine::LogLevel::Warning, "shell",
+                            error + "; a second copy of the game on this folder is not stopped");
+                break;
+        }
+    }
     RecordingWriter writer;
     if (!options.record.empty()) {
         std::string error;
@@ -177,6 +279,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     HostStandIn host;
     host.setLanguage(options.language.empty() ? HostStandIn::languageFromLocale()
                                               : options.language);
+    host.setFullAdverts(recording ? recording->start.adverts : options.adverts);
     if (recording) {
         // A replay shows what the player saw, but opens nothing outside the game.
         host.setUrlOpener([](const std::string&) { return true; });
@@ -184,12 +287,15 @@ int runGame(const Options& given, const SessionHooks& hooks) {
     }
     const platform::ScopedHostCalls hostInstalled(host);
     PurchaseStandIn purchases;
+    purchases.setLanguage(host.language());
+    tellPackGifts(purchases);
     if (recording && !recording->start.purchaseSession.empty()) {
         purchases.setSession(recording->start.purchaseSession);
     }
     const platform::ScopedPurchaseService purchasesInstalled(purchases);
 
     Shell shell(options, launched);
+    shell.setTitle(windowTitleFor(host.language()));
     InputScript* script = replayScript ? replayScript.get() : hooks.script;
     shell.setScript(script);
     if (writer.isOpen()) {
@@ -222,6 +328,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
             start.utcOffsetSeconds = state::localUtcOffset(now);
             start.purchaseSession = purchases.session();
             start.drawEvery = options.drawEvery;
+            start.adverts = options.adverts;
             const std::string folder = engine::files().writableFolder();
             for (const char* name : kDataFiles) {
                 if (auto bytes = readSmallFile(folder + name, kLargestDataFile)) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "desktop/CommandLine.h"
 #include "desktop/InputEvent.h"
@@ -21,5 +23,9 @@ struct SessionHooks {
 // shell, and the game's application, with recording (--record) and replaying (--replay).
 // Returns the process's exit code.
 int runGame(const Options& options, const SessionHooks& hooks = {});
+
+// The window's title in the host's language ("en" or "zh"), as the desktop's menu names
+// the game.
+std::string windowTitleFor(std::string_view language);
 
 }  // namespace desktop

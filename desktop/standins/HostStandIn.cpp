@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "desktop/standins/FormLook.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -43,40 +44,13 @@ const std::string& text(std::span<const platform::HostValue> arguments, std::siz
     return std::get<std::string>(arguments[i]);
 }
 
-// How the host's forms look: a phone's own sheets rather than the game's panels.
-constexpr char kFont[] = "Noto Sans CJK SC";
-constexpr engine::Color4B kCoverColour{14, 16, 22, 240};  // a video or advert hides the game
-constexpr engine::Color4B kVeilColour{10, 12, 16, 170};
-constexpr engine::Color4B kSheetColour{246, 246, 248, 255};
-constexpr engine::Color4B kInkColour{34, 36, 42, 255};
-constexpr engine::Color4B kQuietInkColour{96, 100, 110, 255};
-constexpr engine::Color4B kAccentColour{26, 115, 232, 255};
-constexpr engine::Color4B kWarningColour{200, 56, 48, 255};
 constexpr float kSheetHalfWidth = 300.0f;
 constexpr float kButtonHeight = 84.0f;
 // Room for the share picture on the sheet.
 constexpr float kPictureWidth = 300.0f;
 constexpr float kPictureHeight = 420.0f;
 
-engine::Label* addLabel(engine::Node* parent, const std::string& words, float size,
-                        engine::Color4B colour, engine::Vec2 at, float wrapWidth = 0.0f) {
-    engine::Label* label = engine::Label::createWithSystemFont(
-        words, kFont, size, engine::Size(wrapWidth, 0.0f),
-        wrapWidth > 0.0f ? engine::TextHAlignment::CENTER : engine::TextHAlignment::LEFT);
-    if (label != nullptr) {
-        label->setTextColor(colour);
-        label->setPosition(at);
-        parent->addChild(label);
-    }
-    return label;
-}
-
-void addBox(engine::Node* parent, engine::Color4B colour, engine::Vec2 centre, engine::Size half,
-            int z = 0) {
-    auto* box = engine::LayerColor::create(colour, 2 * half.width, 2 * half.height);
-    box->setPosition(centre.x - half.width, centre.y - half.height);
-    parent->addChild(box, z);
-}
+using formlook::addLabel;
 
 // The share picture as it is in the file now: read afresh, not through the picture cache,
 // since every share writes it again under the same name.
@@ -95,6 +69,27 @@ engine::Sprite* sharePicture() {
 }
 
 }  // namespace
+
+std::pair<std::string, std::string> HostStandIn::splitShareText(const std::string& text) {
+    std::size_t at = text.rfind("https://");
+    if (at == std::string::npos) {
+        at = text.rfind("http://");
+    }
+    if (at == std::string::npos) {
+        return {text, {}};
+    }
+    std::string sentence = text.substr(0, at);
+    while (!sentence.empty() && sentence.back() == ' ') {
+        sentence.pop_back();
+    }
+    std::size_t end = text.find(' ', at);
+    std::string address = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (end != std::string::npos) {
+        // words after the address go back with the rest
+        sentence += text.substr(end);
+    }
+    return {sentence, address};
+}
 
 HostStandIn::HostStandIn() : urlOpener_(sdlOpenUrl), clipboard_(sdlClipboard) {
     using Arguments = std::span<const platform::HostValue>;
@@ -272,6 +267,11 @@ void HostStandIn::showRewardVideo() {
 }
 
 void HostStandIn::showFullAdvert() {
+    ++fullAdvertRequests_;
+    if (!fullAdverts_) {
+        note("full-screen advert requested; the desktop shows none (--adverts shows one)");
+        return;
+    }
     if (overlay_ != Overlay::None) {
         note("full-screen advert requested while something is on screen; ignored");
         return;
@@ -435,9 +435,13 @@ void HostStandIn::showForms() {
 void HostStandIn::addButton(Choice choice, const std::string& caption, engine::Vec2 centre,
                             float width) {
     const engine::Size half{width / 2, kButtonHeight / 2};
-    const bool quiet = choice != Choice::Quit;
-    addBox(layer_.get(), quiet ? kAccentColour : kWarningColour, centre, half);
-    addLabel(layer_.get(), caption, 36.0f, {255, 255, 255, 255}, centre);
+    const formlook::ButtonLook look = choice == Choice::Quit    ? formlook::ButtonLook::Stop
+                                      : choice == Choice::Close ? formlook::ButtonLook::Quiet
+                                                                : formlook::ButtonLook::Go;
+    formlook::addButtonFace(layer_.get(), look, centre, {width, kButtonHeight});
+    // the face's lower edge is its side: the caption sits on the top
+    formlook::addLine(layer_.get(), caption, 34.0f, formlook::kLightInk, {centre.x, centre.y + 4},
+                      width - 40.0f);
     buttons_.push_back({choice, centre, half});
 }
 
@@ -453,93 +457,107 @@ void HostStandIn::drawForm(Form form) {
     layer->setContentSize(size);
     const float middle = size.width / 2;
     const bool covering = form == Form::Video || form == Form::FullAdvert;
-    auto* veil =
-        engine::LayerColor::create(covering ? kCoverColour : kVeilColour, size.width, size.height);
+    auto* veil = engine::LayerColor::create(covering ? formlook::kCover : formlook::kVeil,
+                                            size.width, size.height);
     layer->addChild(veil, -10);
 
     if (covering) {
         const bool video = form == Form::Video;
+        const float screenY = size.height * 0.55f;
         addLabel(layer, video ? words("Reward video", "奖励视频") : words("Advert", "广告"), 44.0f,
-                 {200, 204, 214, 255}, {middle, size.height * 0.78f});
-        addBox(layer, {40, 44, 56, 255}, {middle, size.height * 0.55f}, {260, 180});
+                 formlook::kLightInk, {middle, size.height * 0.78f});
+        formlook::addCard(layer, {middle, screenY}, {520, 360});
         countdownShown_ = secondsLeft();
-        countdown_ = addLabel(layer, std::to_string(countdownShown_), 160.0f, {255, 255, 255, 255},
-                              {middle, size.height * 0.55f});
+        countdown_ = addLabel(layer, std::to_string(countdownShown_), 160.0f, formlook::kInk,
+                              {middle, screenY});
         if (countdown_ != nullptr) {
             countdown_->setName("countdown");
         }
         addLabel(layer,
                  video ? words("Watch to the end for your reward", "看完视频即可获得奖励")
                        : words("The game goes on when the advert ends", "广告结束后继续游戏"),
-                 32.0f, {200, 204, 214, 255}, {middle, size.height * 0.36f});
+                 32.0f, formlook::kLightInk, {middle, size.height * 0.36f}, 2 * kSheetHalfWidth);
         addButton(Choice::Close,
                   video ? words("Close (no reward)", "关闭（无奖励）") : words("Close", "关闭"),
                   {middle, size.height * 0.22f}, 380.0f);
         return;
     }
 
-    // A sheet rising from the bottom of the screen, as phones show their own.
+    // A card rising from the bottom of the screen, where phones show their own sheets.
     float top = 0.0f;
+    const float textWidth = 2 * kSheetHalfWidth - 80;
     const auto sheet = [&](float height) {
-        addBox(layer, kSheetColour, {middle, height / 2 + 40}, {kSheetHalfWidth, height / 2}, -5);
-        top = height + 40;
+        formlook::addCard(layer, {middle, height / 2 + 30}, {2 * kSheetHalfWidth, height}, -5);
+        top = height + 30;
+    };
+    const auto title = [&](const std::string& words, float below) {
+        formlook::addLine(layer, words, 44.0f, formlook::kInk, {middle, top - below}, textWidth);
     };
     if (form == Form::ExitDialog) {
-        sheet(330.0f);
-        addLabel(layer, words("Quit Orchard Tiles?", "退出果园连连看？"), 44.0f, kInkColour,
-                 {middle, top - 70});
+        sheet(350.0f);
+        title(words("Quit Orchard Tiles?", "退出果园连连看？"), 80);
         addLabel(layer, words("Your progress is saved.", "游戏进度已保存。"), 30.0f,
-                 kQuietInkColour, {middle, top - 140});
-        addButton(Choice::Stay, words("Keep playing", "继续游戏"), {middle - 140, 110}, 250.0f);
-        addButton(Choice::Quit, words("Quit", "退出"), {middle + 140, 110}, 250.0f);
+                 formlook::kQuietInk, {middle, top - 150}, textWidth);
+        addButton(Choice::Stay, words("Keep playing", "继续游戏"), {middle - 130, 120}, 240.0f);
+        addButton(Choice::Quit, words("Quit", "退出"), {middle + 130, 120}, 240.0f);
         return;
     }
     if (form == Form::Leaderboards) {
         const float rowsHeight =
             70.0f * static_cast<float>(std::max<std::size_t>(1, leaderboards_.size()));
-        sheet(260.0f + rowsHeight);
-        addLabel(layer, words("Leaderboards", "排行榜"), 44.0f, kInkColour, {middle, top - 60});
-        float y = top - 140;
+        sheet(280.0f + rowsHeight);
+        title(words("Leaderboards", "排行榜"), 70);
+        float y = top - 150;
         if (leaderboards_.empty()) {
-            addLabel(layer, words("No scores yet", "还没有成绩"), 32.0f, kQuietInkColour,
+            addLabel(layer, words("No scores yet", "还没有成绩"), 32.0f, formlook::kQuietInk,
                      {middle, y});
         }
         for (const auto& [board, score] : leaderboards_) {
             const std::string name = board == "T_MStars" ? words("Stars", "星星总数") : board;
-            addLabel(layer, name, 34.0f, kInkColour, {middle - 150, y});
-            addLabel(layer, std::to_string(score), 40.0f, kAccentColour, {middle + 170, y});
+            formlook::addLine(layer, name, 34.0f, formlook::kInk, {middle - 130, y}, 300.0f);
+            addLabel(layer, std::to_string(score), 40.0f, formlook::kAccentInk, {middle + 170, y});
             y -= 70.0f;
         }
-        addButton(Choice::Close, words("Close", "关闭"), {middle, 100}, 300.0f);
+        addButton(Choice::Close, words("Close", "关闭"), {middle, 110}, 300.0f);
         return;
     }
     // The share sheet: the picture, the text, and where the text went.
-    sheet(std::min(size.height - 120.0f, kPictureHeight + 470.0f));
-    addLabel(layer, words("Share", "分享"), 44.0f, kInkColour, {middle, top - 55});
-    float pictureBottom = top - 100;
+    sheet(std::min(size.height - 120.0f, kPictureHeight + 500.0f));
+    title(words("Share", "分享"), 65);
+    float pictureBottom = top - 110;
     if (engine::Sprite* picture = sharePicture()) {
         const engine::Size own = picture->getContentSize();
         const float scale =
             std::min({kPictureWidth / own.width, kPictureHeight / own.height, 1.0f});
         picture->setScale(scale);
         picture->setName("picture");
-        picture->setPosition(middle, top - 100 - own.height * scale / 2);
+        picture->setPosition(middle, top - 110 - own.height * scale / 2);
         layer->addChild(picture);
-        pictureBottom = top - 100 - own.height * scale;
+        pictureBottom = top - 110 - own.height * scale;
     } else {
-        addLabel(layer, words("(no picture)", "（没有图片）"), 28.0f, kQuietInkColour,
-                 {middle, top - 140});
-        pictureBottom = top - 170;
+        addLabel(layer, words("(no picture)", "（没有图片）"), 28.0f, formlook::kQuietInk,
+                 {middle, top - 150});
+        pictureBottom = top - 180;
     }
-    if (engine::Label* shared = addLabel(layer, lastShared_, 26.0f, kInkColour,
-                                         {middle, pictureBottom - 95}, 2 * kSheetHalfWidth - 60)) {
+    // The words wrap between words; the address goes on a line of its own, whole.
+    const auto [sentence, address] = splitShareText(lastShared_);
+    const float addressY = pictureBottom - 150;
+    if (engine::Label* shared =
+            addLabel(layer, sentence, 26.0f, formlook::kInk,
+                     {middle, address.empty() ? addressY + 20 : addressY + 50}, textWidth)) {
         shared->setName("text");
+    }
+    if (!address.empty()) {
+        if (engine::Label* line = formlook::addLine(layer, address, 24.0f, formlook::kAccentInk,
+                                                    {middle, addressY}, 2 * kSheetHalfWidth - 50)) {
+            line->setName("address");
+        }
     }
     addLabel(layer,
              clipboardTaken_ ? words("Copied to the clipboard", "已复制到剪贴板")
                              : words("No clipboard to copy it to", "无法复制到剪贴板"),
-             26.0f, kQuietInkColour, {middle, 170});
-    addButton(Choice::Close, words("Close", "关闭"), {middle, 100}, 300.0f);
+             26.0f, formlook::kQuietInk, {middle, 190});
+    addButton(Choice::Close, words("Close", "关闭"), {middle, 110}, 300.0f);
 }
 
 std::optional<engine::Vec2> HostStandIn::choicePosition(Choice choice) const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Events.h"
@@ -30,7 +31,10 @@ namespace desktop {
 // - showRewardAd with a video loaded shows it and sends 4 (showing); watched to the end
 //   (kVideoSeconds) it sends 5 (reward) then 1 (ended); dismissed early it sends 0 and no
 //   reward. Either way the next video starts loading.
-// - showFullAd shows an advert: 4, then 0 when it ends (kFullAdvertSeconds) or is dismissed.
+// - showFullAd shows an advert only when full-screen adverts are switched on
+//   (setFullAdverts; the desktop has no advert network, so they are off unless asked for):
+//   4, then 0 when it ends (kFullAdvertSeconds) or is dismissed. Switched off, the request
+//   is logged and answered with nothing, as a host without an advert to show does.
 //
 // What the host shows stands on the running scene as a full-window layer above everything
 // (kScreenZOrder), moved along when the scene changes: the video or advert with its
@@ -73,6 +77,8 @@ public:
     void setClipboard(std::function<bool(const std::string&)> clipboard);
     // Whether video loads find a video (they do by default).
     void setVideosAvailable(bool available) { videosAvailable_ = available; }
+    // Whether showFullAd shows the stand-in's advert (not by default).
+    void setFullAdverts(bool shown) { fullAdverts_ = shown; }
 
     // Advances adverts and videos, acts on a key and keeps the forms on the running
     // scene; the shell calls it every pass of its loop.
@@ -101,7 +107,11 @@ public:
     const std::map<std::string, std::int32_t>& leaderboards() const { return leaderboards_; }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     const std::string& lastShared() const { return lastShared_; }
+    // The share text as the sheet shows it: the words, and the web address on a line of
+    // its own (empty when there is none).
+    static std::pair<std::string, std::string> splitShareText(const std::string& text);
     int bannerRequests() const { return bannerRequests_; }
+    int fullAdvertRequests() const { return fullAdvertRequests_; }
     int leaderboardViews() const { return leaderboardViews_; }
 
 protected:
@@ -140,6 +150,8 @@ private:
     std::function<bool(const std::string&)> urlOpener_;
     std::function<bool(const std::string&)> clipboard_;
     bool videosAvailable_ = true;
+    bool fullAdverts_ = false;
+    int fullAdvertRequests_ = 0;
     Video video_ = Video::None;
     Overlay overlay_ = Overlay::None;
     double loadLeft_ = 0.0;

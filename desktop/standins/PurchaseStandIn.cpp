@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "desktop/standins/FormLook.h"
 #include "engine/core/Director.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
@@ -22,13 +23,21 @@ void note(const std::string& message) {
 
 // Journal entries: "<transaction> <product>" a line.
 constexpr char kOpenKey[] = "open";
+// Open payments taken from the journal at a start. A store never holds more for one app
+// (each is finished right after it is credited), and each costs the launch a credit; the
+// game keeps the identities of its latest 64 credits, so all of them are known when told
+// again. Any beyond stay in the journal for the next start.
+constexpr std::size_t kMostOpenAtStart = 32;
 
-constexpr char kFont[] = "Noto Sans CJK SC";
 // Above anything the game puts on a scene: the store's dialog is not the game's.
 constexpr int kFormZOrder = 1 << 20;
-constexpr float kButtonHalfWidth = 140.0f;
-constexpr float kButtonHalfHeight = 45.0f;
-constexpr float kButtonSpread = 160.0f;  // from the middle to each button's centre
+constexpr float kButtonHalfWidth = 120.0f;
+constexpr float kButtonHalfHeight = 42.0f;
+constexpr float kButtonSpread = 140.0f;  // from the middle to each button's centre
+constexpr float kCardWidth = 600.0f;
+constexpr float kCardHeight = 400.0f;
+
+using FormWords = PurchaseStandIn::FormWords;
 
 }  // namespace
 
@@ -36,13 +45,14 @@ constexpr float kButtonSpread = 160.0f;  // from the middle to each button's cen
 // the two answers.
 class PurchaseConfirmForm final : public engine::LayerColor {
 public:
-    static PurchaseConfirmForm* create(const std::string& question,
+    static PurchaseConfirmForm* create(const FormWords& words,
                                        std::function<void(bool confirm)> answer) {
         return engine::createInitialised<PurchaseConfirmForm>(
-            [&](PurchaseConfirmForm& form) { return form.build(question, std::move(answer)); });
+            [&](PurchaseConfirmForm& form) { return form.build(words, std::move(answer)); });
     }
 
-    const std::string& question() const { return question_; }
+    const std::string& question() const { return words_.question; }
+    const std::string& note() const { return words_.note; }
     engine::Vec2 buttonPosition(bool confirm) const {
         return convertToWorldSpace(confirm ? confirm_ : decline_);
     }
@@ -70,40 +80,35 @@ public:
     PurchaseConfirmForm() = default;
 
 private:
-    bool build(const std::string& question, std::function<void(bool)> answer) {
+    bool build(const FormWords& words, std::function<void(bool)> answer) {
         const engine::Size visible = engine::director().getVisibleSize();
-        if (!initWithColor({0, 0, 0, 150}, visible.width, visible.height)) {
+        if (!initWithColor(formlook::kVeil, visible.width, visible.height)) {
             return false;
         }
         setCascadeOpacityEnabled(false);
-        question_ = question;
+        words_ = words;
         answer_ = std::move(answer);
         const float middle = visible.width / 2;
         const float y = visible.height / 2;
-        auto* card = engine::LayerColor::create({236, 236, 240, 255}, 600.0f, 300.0f);
-        card->setPosition(middle - 300.0f, y - 140.0f);
-        addChild(card);
-        if (engine::Label* text = engine::Label::createWithSystemFont(question, kFont, 40.0f)) {
-            text->setTextColor({30, 30, 36, 255});
-            text->setPosition(middle, y + 70.0f);
-            addChild(text);
+        formlook::addCard(this, {middle, y}, {kCardWidth, kCardHeight});
+        const float textWidth = kCardWidth - 60.0f;
+        formlook::addLabel(this, words.question, 38.0f, formlook::kInk, {middle, y + 100.0f},
+                           textWidth);
+        if (!words.note.empty()) {
+            formlook::addLabel(this, words.note, 30.0f, formlook::kAccentInk, {middle, y + 20.0f},
+                               textWidth);
         }
-        confirm_ = {middle + kButtonSpread, y - 60.0f};
-        decline_ = {middle - kButtonSpread, y - 60.0f};
-        addButton("Confirm", confirm_, {40, 120, 220, 255});
-        addButton("Decline", decline_, {150, 150, 160, 255});
+        confirm_ = {middle + kButtonSpread, y - 90.0f};
+        decline_ = {middle - kButtonSpread, y - 90.0f};
+        addButton(words.confirm, confirm_, formlook::ButtonLook::Go);
+        addButton(words.decline, decline_, formlook::ButtonLook::Quiet);
         return true;
     }
 
-    void addButton(const std::string& caption, engine::Vec2 at, engine::Color4B colour) {
-        auto* back =
-            engine::LayerColor::create(colour, 2 * kButtonHalfWidth, 2 * kButtonHalfHeight);
-        back->setPosition(at.x - kButtonHalfWidth, at.y - kButtonHalfHeight);
-        addChild(back);
-        if (engine::Label* text = engine::Label::createWithSystemFont(caption, kFont, 36.0f)) {
-            text->setPosition(at);
-            addChild(text);
-        }
+    void addButton(const std::string& caption, engine::Vec2 at, formlook::ButtonLook look) {
+        formlook::addButtonFace(this, look, at, {2 * kButtonHalfWidth, 2 * kButtonHalfHeight});
+        formlook::addLine(this, caption, 34.0f, formlook::kLightInk, {at.x, at.y + 4.0f},
+                          2 * kButtonHalfWidth - 30.0f);
     }
 
     // A button answers when the finger went down and came up on it.
@@ -130,7 +135,7 @@ private:
         }
     }
 
-    std::string question_;
+    FormWords words_;
     std::function<void(bool)> answer_;
     engine::Vec2 confirm_;
     engine::Vec2 decline_;
@@ -153,15 +158,16 @@ PurchaseStandIn::~PurchaseStandIn() {
 
 std::vector<platform::Product> PurchaseStandIn::goldPackCatalogue() {
     return {
-        {"com.quenbrook.gold60", "60 Gold", "A small pouch of gold", "$0.99"},
-        {"com.quenbrook.gold180", "180 Gold", "A bag of gold", "$2.99"},
-        {"com.quenbrook.gold300", "300 Gold", "A chest of gold", "$4.99"},
-        {"com.quenbrook.gold1280", "1280 Gold", "A cart of gold", "$19.99"},
+        {"com.quenbrook.gold60", "62 Gold", "A small pouch of gold", "$0.99"},
+        {"com.quenbrook.gold180", "188 Gold", "A bag of gold", "$2.99"},
+        {"com.quenbrook.gold300", "340 Gold", "A chest of gold", "$4.99"},
+        {"com.quenbrook.gold1280", "1568 Gold", "A cart of gold", "$19.99"},
     };
 }
 
-void PurchaseStandIn::openJournal(const std::string& file) {
-    journal_ = std::make_unique<engine::SettingsStore>(file);
+void PurchaseStandIn::openJournal(const std::string& file,
+                                  std::shared_ptr<engine::FileSystemOps> ops) {
+    journal_ = std::make_unique<engine::SettingsStore>(file, std::move(ops));
     loadJournal();
 }
 
@@ -170,6 +176,14 @@ void PurchaseStandIn::loadJournal() {
     std::size_t start = 0;
     int line = 0;
     while (start < text.size()) {
+        if (open_.size() == kMostOpenAtStart) {
+            laterEntries_ = text.substr(start);
+            engine::log(engine::LogLevel::Warning, "purchase",
+                        journal_->path() + " holds more than " + std::to_string(kMostOpenAtStart) +
+                            " open purchases; the first are told now, the others are kept for "
+                            "later starts");
+            break;
+        }
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) {
             end = text.size();
@@ -195,10 +209,15 @@ void PurchaseStandIn::saveJournal() {
     if (journal_ == nullptr) {
         return;
     }
+    if (delivering_) {
+        journalChanged_ = true;  // saved once the results handed over together are done
+        return;
+    }
     std::string text;
     for (const OpenPurchase& entry : open_) {
         text += entry.transactionId + " " + entry.productId + "\n";
     }
+    text += laterEntries_;
     journal_->setString(kOpenKey, text);
     journal_->flush();
 }
@@ -355,13 +374,34 @@ void PurchaseStandIn::showForm() {
         return;
     }
     dropForm();
-    const platform::Product& product = waiting_.front();
-    const std::string name = product.title.empty() ? product.id : product.title;
-    form_ = PurchaseConfirmForm::create("Buy " + name + " for " + product.price + "?",
+    form_ = PurchaseConfirmForm::create(formWords(waiting_.front()),
                                         [this](bool confirm) { answerPlayer(confirm); });
     if (form_) {
         scene->addChild(form_.get(), kFormZOrder);
     }
+}
+
+PurchaseStandIn::FormWords PurchaseStandIn::formWords(const platform::Product& product) const {
+    const bool zh = language_ == "zh";
+    FormWords words;
+    words.confirm = zh ? "购买" : "Buy";
+    words.decline = zh ? "取消" : "Cancel";
+    // No gold (0) when the game cannot say what the product gives.
+    GoldGift gift;
+    if (goldGift_) {
+        gift = goldGift_(product.id).value_or(GoldGift{});
+    }
+    const std::string title = product.title.empty() ? product.id : product.title;
+    const std::string gold = std::to_string(gift.gold);
+    const std::string name = gift.gold <= 0 ? title : zh ? gold + " 金币" : gold + " gold";
+    words.question = zh ? "用 " + product.price + " 购买 " + name + "？"
+                        : "Buy " + name + " for " + product.price + "?";
+    if (gift.gold > 0 && gift.credited != gift.gold) {
+        const std::string credited = std::to_string(gift.credited);
+        words.note = zh ? "首次购买翻倍：得到 " + credited + " 金币！"
+                        : "First purchase: doubled to " + credited + " gold!";
+    }
+    return words;
 }
 
 void PurchaseStandIn::dropForm() {
@@ -381,6 +421,10 @@ std::string PurchaseStandIn::confirmQuestion() const {
     return form_ ? form_->question() : std::string();
 }
 
+std::string PurchaseStandIn::confirmNote() const {
+    return form_ ? form_->note() : std::string();
+}
+
 engine::Vec2 PurchaseStandIn::confirmButtonPosition() const {
     return form_ ? form_->buttonPosition(true) : engine::Vec2();
 }
@@ -393,6 +437,16 @@ std::size_t PurchaseStandIn::deliverResults() {
     showForm();
     std::vector<Queued> batch;
     batch.swap(results_);
+    if (batch.empty()) {
+        return 0;
+    }
+    // Handed over together, so that the game can save its credits once for all of them;
+    // its finishes then reach the journal in one save too.
+    platform::PurchaseServiceListener* told = listener_;
+    if (told != nullptr) {
+        told->onResultsBegin();
+    }
+    delivering_ = true;
     for (Queued& queued : batch) {
         if (listener_ == nullptr) {
             engine::log(engine::LogLevel::Warning, "purchase",
@@ -400,6 +454,13 @@ std::size_t PurchaseStandIn::deliverResults() {
             continue;
         }
         queued.result(*listener_);
+    }
+    if (told != nullptr) {
+        told->onResultsEnd();
+    }
+    delivering_ = false;
+    if (std::exchange(journalChanged_, false)) {
+        saveJournal();
     }
     return batch.size();
 }

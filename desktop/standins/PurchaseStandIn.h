@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/PurchaseService.h"
 
 namespace engine {
+class FileSystemOps;
 class Node;
 class SettingsStore;
 }  // namespace engine
@@ -39,8 +41,10 @@ enum class PurchaseOutcome {
 // listener is set. With a journal file they outlive the process, so a game that ended
 // between being paid and finishing hears of the payment again at its next start.
 //
-// A purchase that asks the player shows a form over the running scene, "Buy <pack> for
-// <price>?" with Confirm and Decline; while it is up it takes every touch.
+// A purchase that asks the player shows a form over the running scene, in the host's
+// language: "Buy 62 gold for $0.99?" (what the game says the pack gives, or the product's
+// title when it cannot say), a line saying so when a first purchase doubles the gold, and
+// Confirm and Decline; while it is up it takes every touch.
 class PurchaseStandIn final : public platform::PurchaseService {
 public:
     // The products the store offers; by default the game's four gold packs.
@@ -55,9 +59,11 @@ public:
     void setSession(std::string session) { session_ = std::move(session); }
 
     // Keeps the open payments in `file` (rewritten whole and atomically at every change)
-    // and takes over those an earlier run left there. A damaged journal is set aside with
-    // one log line and the store starts with none open.
-    void openJournal(const std::string& file);
+    // and takes over those an earlier run left there, at most 32 at a start (the others
+    // wait in the file for later starts, with one log line). A damaged journal is set
+    // aside with one log line and the store starts with none open. `ops` defaults to the
+    // real file system.
+    void openJournal(const std::string& file, std::shared_ptr<engine::FileSystemOps> ops = nullptr);
 
     void initialise() override;
     void setListener(platform::PurchaseServiceListener* listener) override;
@@ -71,6 +77,28 @@ public:
     // Whether refreshing the product list works.
     void setProductListAvailable(bool available) { productListAvailable_ = available; }
 
+    // What the confirm form says, in the host's language.
+    struct FormWords {
+        std::string question;
+        std::string note;  // empty when there is nothing more to say
+        std::string confirm;
+        std::string decline;
+    };
+
+    // What a product gives, as the game credits it: the gold the shop shows, and the gold
+    // a purchase now adds (twice as much on a first purchase).
+    struct GoldGift {
+        int gold = 0;
+        int credited = 0;
+    };
+    // Asked each time the confirm form is drawn; none means the form names the product's
+    // title instead.
+    void setGoldGift(std::function<std::optional<GoldGift>(const std::string& productId)> gift) {
+        goldGift_ = std::move(gift);
+    }
+    // "zh" or "en", the host's language, which the form speaks.
+    void setLanguage(std::string language) { language_ = std::move(language); }
+
     // The player's answer to the oldest purchase waiting for one: confirm succeeds,
     // decline cancels. False when no purchase is waiting.
     bool answerPlayer(bool confirm);
@@ -80,13 +108,16 @@ public:
 
     // The form asking about the oldest waiting purchase, when a scene is running.
     engine::Node* confirmForm() const;
-    // Its question, and where its buttons are, in the scene's coordinates.
+    // Its question (the line about a doubled first purchase is separate), and where its
+    // buttons are, in the scene's coordinates.
     std::string confirmQuestion() const;
+    std::string confirmNote() const;
     engine::Vec2 confirmButtonPosition() const;
     engine::Vec2 declineButtonPosition() const;
 
-    // Hands every queued result to the listener, in order, and puts the confirm form back
-    // over a scene that replaced the one it stood on. Returns how many results.
+    // Hands every queued result to the listener, in order and as one batch (between its
+    // onResultsBegin and onResultsEnd), and puts the confirm form back over a scene that
+    // replaced the one it stood on. Returns how many results.
     std::size_t deliverResults();
     std::size_t pendingResults() const { return results_.size(); }
 
@@ -117,6 +148,7 @@ private:
     void saveJournal();
     void showForm();
     void dropForm();
+    FormWords formWords(const platform::Product& product) const;
 
     std::vector<platform::Product> catalogue_;
     platform::PurchaseServiceListener* listener_ = nullptr;
@@ -128,9 +160,14 @@ private:
     std::vector<std::string> requested_;
     std::vector<OpenPurchase> open_;
     std::unique_ptr<engine::SettingsStore> journal_;
+    std::string laterEntries_;  // journal lines beyond those taken at the start, as they were
+    bool delivering_ = false;
+    bool journalChanged_ = false;
     std::string session_;  // makes identities unique across runs
     unsigned long long nextTransaction_ = 1;
     engine::RefPtr<PurchaseConfirmForm> form_;
+    std::function<std::optional<GoldGift>(const std::string&)> goldGift_;
+    std::string language_ = "en";
 };
 
 }  // namespace desktop

@@ -255,6 +255,26 @@ void EventDispatcher::touchCancelled(int id, Vec2 location) {
     finishTouch(id, location, true);
 }
 
+void EventDispatcher::pointerMoved(Vec2 location) {
+    if (!enabled_) {
+        return;
+    }
+    ++dispatching_;
+    const auto ordered = touchListenersInOrder();
+    const std::vector<RefPtr<TouchListener>> keep(ordered.begin(), ordered.end());
+    bool covered = false;
+    for (TouchListener* listener : ordered) {
+        if (listener->removed_ || listener->paused_) {
+            continue;
+        }
+        const bool over =
+            listener->onHover ? listener->onHover(location, covered) : listener->swallow_;
+        covered = covered || (over && listener->swallow_);
+    }
+    --dispatching_;
+    dropRemoved();
+}
+
 void EventDispatcher::keyReleased(KeyCode key) {
     if (!enabled_) {
         return;

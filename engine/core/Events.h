@@ -30,7 +30,50 @@ private:
     Vec2 start_;
 };
 
-enum class KeyCode { Unknown, Back, Backspace, Return, Menu };
+// The keys a shell can deliver. Back is the phone's back key; the others are a desktop
+// keyboard's, letters by their unshifted face.
+enum class KeyCode {
+    Unknown,
+    Back,
+    Backspace,
+    Return,
+    Menu,
+    Tab,
+    BackTab,  // Tab with Shift
+    Space,
+    Left,
+    Right,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z
+};
 
 // A listener for single touches. The first listener whose onTouchBegan answers true
 // claims the touch and alone gets its moves and its end; a swallowing claimer hides the
@@ -45,6 +88,11 @@ public:
     std::function<void(Touch*)> onTouchMoved;
     std::function<void(Touch*)> onTouchEnded;
     std::function<void(Touch*)> onTouchCancelled;
+    // Where a pointer rests with no button down (a desktop's mouse): told to every
+    // listener from the top; answers whether the point is on it. `covered` is true when a
+    // swallowing listener above has it already. A swallowing listener without this
+    // handler counts as having the point wherever it is (a modal veil).
+    std::function<bool(Vec2 location, bool covered)> onHover;
 
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
@@ -99,6 +147,9 @@ public:
     void touchEnded(int id, Vec2 location);
     void touchCancelled(int id, Vec2 location);
     void keyReleased(KeyCode key);
+    // A pointer moved with no touch down, in scene coordinates; a point off the scene
+    // says it has left.
+    void pointerMoved(Vec2 location);
 
     bool hasActiveTouch() const { return active_; }
 

@@ -106,7 +106,35 @@ std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
 }
 
-// A RIFF WAVE file whose every chunk lies inside it, with a format and a data chunk.
+std::uint16_t littleEndian16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// A format chunk of plain samples that a decoder can divide by: the loaders take channels,
+// rate and block size as given, and a zero among them stops the process (SIGFPE).
+bool isPlainWavFormat(const std::string& bytes, std::size_t at, std::uint64_t length) {
+    constexpr std::uint16_t kPcm = 1;
+    constexpr std::uint16_t kFloat = 3;
+    constexpr std::uint16_t kMostChannels = 8;
+    constexpr std::uint32_t kHighestRate = 384000;
+    if (length < 16) {
+        return false;
+    }
+    const std::uint16_t tag = littleEndian16(bytes, at);
+    const std::uint16_t channels = littleEndian16(bytes, at + 2);
+    const std::uint32_t rate = littleEndian32(bytes, at + 4);
+    const std::uint16_t blockAlign = littleEndian16(bytes, at + 12);
+    const std::uint16_t bits = littleEndian16(bytes, at + 14);
+    const bool sampleSize = tag == kPcm     ? (bits == 8 || bits == 16 || bits == 24 || bits == 32)
+                            : tag == kFloat ? (bits == 32 || bits == 64)
+                                            : false;
+    return sampleSize && channels >= 1 && channels <= kMostChannels && rate >= 1 &&
+           rate <= kHighestRate && blockAlign == channels * (bits / 8);
+}
+
+// A RIFF WAVE file whose every chunk lies inside it, with a data chunk after a format
+// chunk of plain samples (and no other format chunk).
 bool isWholeWav(const std::string& bytes) {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
         return false;
@@ -119,8 +147,13 @@ bool isWholeWav(const std::string& bytes) {
         if (length > bytes.size() - at - 8) {
             return false;
         }
-        format = format || bytes.compare(at, 4, "fmt ") == 0;
-        data = data || bytes.compare(at, 4, "data") == 0;
+        if (bytes.compare(at, 4, "fmt ") == 0) {
+            if (format || !isPlainWavFormat(bytes, at + 8, length)) {
+                return false;
+            }
+            format = true;
+        }
+        data = data || (format && bytes.compare(at, 4, "data") == 0);
         at += 8 + static_cast<std::size_t>(length) + (length % 2);
     }
     return format && data;

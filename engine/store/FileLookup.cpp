@@ -238,7 +238,7 @@ void FileLookup::setWritableFolder(std::string folder) {
     writableFolder_ = std::move(folder);
 }
 
-std::string FileLookup::writableFolder() const {
+std::string FileLookup::writableFolderPath() const {
     std::string folder = writableFolder_;
     if (folder.empty()) {
         // Relative values are not meant to be honoured.
@@ -275,6 +275,11 @@ std::string FileLookup::writableFolder() const {
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
+    return folder;
+}
+
+std::string FileLookup::writableFolder() const {
+    std::string folder = writableFolderPath();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error && creationFailureLogged_ != folder) {

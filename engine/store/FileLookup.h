@@ -47,6 +47,8 @@ public:
     void setWritableFolder(std::string folder);
     // The writable folder, ending in "/", created if it does not exist yet.
     std::string writableFolder() const;
+    // The same folder without creating it, and without the final "/".
+    std::string writableFolderPath() const;
 
 private:
     std::string find(const std::string& name) const;

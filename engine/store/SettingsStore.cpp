@@ -156,8 +156,13 @@ std::optional<std::string> serialise(
         builder["indentation"] = "  ";
         // Strings are stored byte for byte, so any text round-trips, valid UTF-8 or not.
         builder["emitUTF8"] = true;
-        std::string text = Json::writeString(builder, root);
-        text.push_back('\n');
+        std::string text = Json::writeString(builder, root) + '\n';
+        if (text.size() > SettingsStore::kMaxFileBytes) {
+            // Layout must not make a file that was read unsavable: with none at all the
+            // text is no longer than any file that reads to these values.
+            builder["indentation"] = "";
+            text = Json::writeString(builder, root);
+        }
         return text;
     } catch (const std::exception& error) {
         log(LogLevel::Error, kTag, std::string("cannot encode the settings: ") + error.what());
@@ -165,6 +170,10 @@ std::optional<std::string> serialise(
         log(LogLevel::Error, kTag, "cannot encode the settings");
     }
     return std::nullopt;
+}
+
+const char* typeName(const std::variant<int, std::string>& value) {
+    return std::holds_alternative<int>(value) ? "a whole number" : "a string";
 }
 
 }  // namespace
@@ -211,9 +220,13 @@ void SettingsStore::load() {
         return;
     }
     values_ = std::move(parsed.values);
+    for (const auto& entry : values_) {
+        fromFile_.insert(entry.first);
+    }
+    loadedText_ = std::move(text);
 }
 
-SettingsStore::ReadResult SettingsStore::readWhole(std::string& text, std::string& reason) {
+SettingsStore::ReadResult SettingsStore::readWhole(std::string& text, std::string& reason) const {
     // Non-blocking, so that a pipe in the file's place cannot hold start-up; it is then
     // refused below like anything else that is not a regular file.
     int fd = -1;
@@ -334,7 +347,11 @@ int SettingsStore::getInteger(const std::string& key, int defaultValue) const {
         return defaultValue;
     }
     const int* number = std::get_if<int>(&it->second);
-    return number != nullptr ? *number : defaultValue;
+    if (number == nullptr) {
+        noteUnexpectedType(key, it->second, "a whole number", false);
+        return defaultValue;
+    }
+    return *number;
 }
 
 std::string SettingsStore::getString(const std::string& key,
@@ -344,7 +361,11 @@ std::string SettingsStore::getString(const std::string& key,
         return defaultValue;
     }
     const std::string* text = std::get_if<std::string>(&it->second);
-    return text != nullptr ? *text : defaultValue;
+    if (text == nullptr) {
+        noteUnexpectedType(key, it->second, "a string", false);
+        return defaultValue;
+    }
+    return *text;
 }
 
 void SettingsStore::setInteger(const std::string& key, int value) {
@@ -361,11 +382,86 @@ void SettingsStore::set(const std::string& key, Value value) {
         if (it->second == value) {
             return;
         }
+        if (it->second.index() != value.index()) {
+            noteUnexpectedType(key, it->second, typeName(value), true);
+        }
         it->second = std::move(value);
     } else {
         values_.emplace(key, std::move(value));
     }
+    fromFile_.erase(key);
     dirty_ = true;
+}
+
+void SettingsStore::noteUnexpectedType(const std::string& key, const Value& held,
+                                       const char* wanted, bool replaced) const {
+    // Only the file's own values: what this run stored it may read as it likes.
+    if (fromFile_.count(key) == 0 || !typeFaults_.reported.insert(key).second) {
+        return;
+    }
+    std::string line = "settings file " + path_ + ": \"" + json::printable(key) + "\" holds " +
+                       typeName(held) + " where " + wanted + " was expected; " +
+                       (replaced ? "it is replaced" : "the default is used");
+    if (typeFaults_.keptCopy.empty() && typeFaults_.copyFailure.empty()) {
+        std::string kept;
+        std::string why;
+        if (keepLoadedCopy(kept, why)) {
+            typeFaults_.keptCopy = kept;
+        } else {
+            typeFaults_.copyFailure = why.empty() ? "it could not be copied" : why;
+        }
+    }
+    if (!typeFaults_.keptCopy.empty()) {
+        line += ", and the file as it was is kept as " + typeFaults_.keptCopy;
+    } else {
+        line += ", and since the file as it was cannot be kept (" + typeFaults_.copyFailure +
+                "), nothing is saved this run";
+    }
+    log(LogLevel::Warning, kTag, line);
+}
+
+bool SettingsStore::keepLoadedCopy(std::string& kept, std::string& why) const {
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    for (int n = 1; n <= kMaxSetAsideAttempts; ++n) {
+        const std::string candidate = path_ + ".wrong-type-" + std::to_string(n);
+        const int fd = ops_->open(candidate, flags, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            why = candidate + " cannot be created (" + errnoText(errno) + ")";
+            return false;
+        }
+        int error = 0;
+        std::size_t written = 0;
+        while (written < loadedText_.size()) {
+            const ssize_t got =
+                ops_->write(fd, loadedText_.data() + written, loadedText_.size() - written);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                error = got < 0 ? errno : ENOSPC;
+                break;
+            }
+            written += static_cast<std::size_t>(got);
+        }
+        if (error == 0 && ops_->fsync(fd) != 0) {
+            error = errno;
+        }
+        if (ops_->close(fd) != 0 && error == 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            ops_->unlink(candidate);
+            why = candidate + " cannot be written (" + errnoText(error) + ")";
+            return false;
+        }
+        kept = candidate;
+        return true;
+    }
+    why = std::to_string(kMaxSetAsideAttempts) + " earlier copies are already kept";
+    return false;
 }
 
 bool SettingsStore::flush() {
@@ -375,6 +471,11 @@ bool SettingsStore::flush() {
     }
     if (!dirty_) {
         return true;
+    }
+    if (!savingBlocked_ && !typeFaults_.copyFailure.empty()) {
+        savingBlocked_ = true;
+        blockReason_ = "holds a value of an unexpected type and cannot be kept aside";
+        refusalLogged_ = true;  // the line about the value said so
     }
     if (savingBlocked_) {
         // Said once: the game flushes often, and the reason was logged at start-up.

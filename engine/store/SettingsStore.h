@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,11 @@ namespace engine {
 // now, it is a folder or a pipe, its folder is a file) may pass, so the file is left
 // exactly as it is, the store starts empty, and it refuses to save over the file for the
 // whole run. So does a corrupt file that cannot be moved aside.
+//
+// A value of the file read as the other type (a hand-edited "gold": "777") gives the
+// default, and is said in one line naming the key and both types; before anything
+// replaces it, the file as it was read is kept as "<file>.wrong-type-<n>". Should that
+// copy fail, nothing is saved this run.
 //
 // Nothing here throws; every failure is logged once and answered with a default.
 class SettingsStore {
@@ -58,6 +64,9 @@ public:
     bool isDirty() const { return dirty_; }
     // Where a corrupt file found at load was moved; empty when there was none.
     const std::string& setAsidePath() const { return setAsidePath_; }
+    // Where the file as read was kept when a value in it had an unexpected type; empty
+    // when there was none.
+    const std::string& keptCopyPath() const { return typeFaults_.keptCopy; }
 
 private:
     using Value = std::variant<int, std::string>;
@@ -65,7 +74,12 @@ private:
     enum class ReadResult { Missing, Read, Unusable };
 
     void load();
-    ReadResult readWhole(std::string& text, std::string& reason);
+    ReadResult readWhole(std::string& text, std::string& reason) const;
+    // A value loaded from the file is read as another type, or replaced by one.
+    void noteUnexpectedType(const std::string& key, const Value& held, const char* wanted,
+                            bool replaced) const;
+    // Writes the file's bytes as read to a new "<file>.wrong-type-<n>"; false with why.
+    bool keepLoadedCopy(std::string& kept, std::string& why) const;
     void removeLeftoverTemporaries();
     void setAside(const std::string& reason);
     void blockSaving(const std::string& reason);
@@ -84,6 +98,15 @@ private:
     std::string blockReason_;
     bool refusalLogged_ = false;
     std::string setAsidePath_;
+    // The file's bytes as loaded, and the keys that still hold what it held.
+    std::string loadedText_;
+    std::set<std::string, std::less<>> fromFile_;
+    struct TypeFaults {
+        std::set<std::string, std::less<>> reported;
+        std::string keptCopy;
+        std::string copyFailure;  // the copy could not be made: saving would lose the file
+    };
+    mutable TypeFaults typeFaults_;
 };
 
 // The process-wide store the game reads and writes. Before one is installed, a

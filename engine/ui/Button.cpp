@@ -77,7 +77,10 @@ Button::Look Button::getLook() const {
     if (!isBright()) {
         return Look::Disabled;
     }
-    return isHighlighted() ? Look::Pressed : Look::Normal;
+    if (isHighlighted()) {
+        return Look::Pressed;
+    }
+    return isHovered() ? Look::Hovered : Look::Normal;
 }
 
 void Button::draw(Canvas& canvas, const DrawState& state) {
@@ -86,6 +89,20 @@ void Button::draw(Canvas& canvas, const DrawState& state) {
         case Look::Normal:
             normal_.draw(canvas, state.world, box, tintOf(state));
             break;
+        case Look::Hovered: {
+            // A little larger about its centre, and lit.
+            const AffineTransform grown =
+                state.world * AffineTransform::translation(box.width / 2, box.height / 2) *
+                AffineTransform::scaling(kHoverScale, kHoverScale) *
+                AffineTransform::translation(-box.width / 2, -box.height / 2);
+            normal_.draw(canvas, grown, box, tintOf(state));
+            Color4B light = tintOf(state);
+            light.a = static_cast<std::uint8_t>(light.a * kHoverLight / 255);
+            canvas.setBlendMode(BlendMode::Additive);
+            normal_.draw(canvas, grown, box, light);
+            canvas.setBlendMode(BlendMode::Normal);
+            break;
+        }
         case Look::Pressed:
             if (!pressed_.empty()) {
                 pressed_.draw(canvas, state.world, box, tintOf(state));

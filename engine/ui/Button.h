@@ -40,7 +40,8 @@ public:
     // nullptr until a title is set.
     Label* getTitleLabel() const { return title_.get(); }
 
-    enum class Look { Normal, Pressed, Disabled };
+    // Hovered: the normal picture grown and lit while the pointer rests on the button.
+    enum class Look { Normal, Hovered, Pressed, Disabled };
     // The look drawn now.
     Look getLook() const;
 
@@ -49,6 +50,10 @@ public:
     // How much a look without its own picture darkens the normal one (255 = not at all).
     static constexpr std::uint8_t kPressedShade = 200;
     static constexpr std::uint8_t kDimmedShade = 128;
+    // The hovered look: the normal picture this much larger, and lit by adding it to
+    // itself at this strength (0 to 255).
+    static constexpr float kHoverScale = 1.06f;
+    static constexpr std::uint8_t kHoverLight = 56;
 
 protected:
     Widget* createCloneInstance() const override;

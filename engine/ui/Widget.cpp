@@ -77,6 +77,15 @@ void Widget::ensureListener() {
     listener_->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
     listener_->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
     listener_->onTouchCancelled = [this](Touch* touch) { onTouchCancelled(touch); };
+    listener_->onHover = [this](Vec2 at, bool covered) {
+        const bool over = isVisibleInTree() && isTouchInside(at);
+        const bool hovered = over && !covered && enabled_ && touchEnabled_;
+        if (hovered != hovered_) {
+            hovered_ = hovered;
+            onPressStateChanged();
+        }
+        return over && enabled_ && touchEnabled_;
+    };
     director().eventDispatcher().addListener(listener_.get(), this);
 }
 

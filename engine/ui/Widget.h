@@ -38,6 +38,7 @@ public:
     // Replaces the call-back (an empty one removes it). It is called with this widget as
     // the sender; it may remove or destroy the widget.
     void addTouchEventListener(TouchCallback callback);
+    bool hasTouchEventListener() const { return static_cast<bool>(touchCallback_); }
 
     // Enabling also brightens, disabling also dims.
     void setEnabled(bool enabled);
@@ -55,6 +56,9 @@ public:
     bool isPropagateTouchEvents() const { return propagateTouchEvents_; }
     // True while a finger that started on the widget is on it.
     bool isHighlighted() const { return highlighted_; }
+    // True while a pointer rests on it with no button down and nothing above it takes the
+    // point, and it would take a tap there.
+    bool isHovered() const { return hovered_; }
     void setHighlighted(bool highlighted);
 
     // Whether the point (scene coordinates) lies in the content rectangle.
@@ -134,6 +138,7 @@ private:
     bool swallowTouches_ = true;
     bool propagateTouchEvents_ = true;
     bool highlighted_ = false;
+    bool hovered_ = false;
     bool ignoreSize_ = false;
     bool inTouch_ = false;
     bool takenByParent_ = false;

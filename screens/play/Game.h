@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/GameBoard.h"
 #include "engine/core/Events.h"
@@ -10,6 +11,8 @@
 #include "engine/core/Scene.h"
 #include "engine/draw/Sprite.h"
 #include "engine/media/Armature.h"
+#include "engine/ui/FocusRing.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/Widget.h"
@@ -30,6 +33,7 @@ public:
     static constexpr int kBannerZOrder = 9999;
     static constexpr int kCountdownZOrder = 1000;
     static constexpr int kFlyingZOrder = 6000;
+    static constexpr int kTileRingZOrder = 5500;
     static constexpr int kPairScore = 200;
     static constexpr int kComboBonus = 20;
     static constexpr float kComboWindow = 1.8f;
@@ -37,6 +41,10 @@ public:
     static constexpr float kDeadlockDelay = 0.3f;
     static constexpr float kWinWait = 2.0f;
     static constexpr float kWinBonusPerSecond = 100.0f;
+    // Name of the blast the bomb shows where each tile it took lay.
+    static constexpr const char* kBlastName = "bombBlast";
+    // Name of the line shown beside the tutorial hand.
+    static constexpr const char* kHintLineName = "hintLine";
     // Name of the text shown instead of a board when the stage cannot be loaded.
     static constexpr const char* kLoadFailureName = "stageLoadFailure";
     // Keys of the play scene's own scheduled tasks.
@@ -77,6 +85,10 @@ public:
     // Sets the tutorial hand below and right of a cell's tile, moving towards it and back
     // for ever; nothing without a hand or a tile.
     void pointHintHandAt(int index);
+    // What the line beside the tutorial hand says, in the host's language.
+    static const char* hintLineText();
+    // The hand's answer to a tap the tutorial does not take.
+    void pulseHintHand();
 
     // --- Reshuffle ---
 
@@ -125,6 +137,20 @@ public:
     static int propPrice(int kind);
     void bombFruit(GridPoint point);
 
+    // --- Keyboard ---
+
+    // In play the arrows move a ring over the free tiles, Enter or Space taps the ringed
+    // tile, R, B and M use the props, P and the back key pause; with a panel over the
+    // board, the back key presses its close button and Tab, the arrows and Enter its others.
+    void onKeyReleased(engine::KeyCode key);
+    // Rings the free tile nearest in the arrow's direction (with none ringed, the one
+    // nearest the middle); false when none lies that way.
+    bool moveTileFocus(engine::ui::FocusMove move);
+    // The cell the ring is on, or -1.
+    int focusedTile() const { return focusedTile_; }
+    // The free tiles, by cell index.
+    std::vector<int> freeTiles() const;
+
     // --- Clock, win and loss ---
 
     void update(float dt) override;
@@ -171,6 +197,7 @@ private:
     // Removes the tutorial hand when a removal outside the tutorial took one of its tiles.
     void dropHintIfTaken(int first, int second);
     void showBurst(engine::Vec2 at);
+    void showBlast(engine::Vec2 at);
     void showScore();
     void bindButton(const std::string& name,
                     void (Game::*handler)(engine::Ref*, engine::ui::Widget::TouchEventType));
@@ -179,6 +206,14 @@ private:
     // still waiting for its rating is recorded at once, without a panel.
     void onLeave() override;
     void recordWin();
+    void listenToKeys();
+    void ringTile(int index);
+    // Keeps the ring on a tile of the board: a ringed tile that went moves it to the
+    // nearest free one.
+    void keepTileFocus();
+    // Shows the tutorial's line beside the board, on the side of the tile the hand points
+    // to, while the hand shows, and takes it away with the hand.
+    void keepHintLine();
 
     bool stageLoaded_ = false;
     int stageLevel_ = 0;  // the level the stage was built for
@@ -187,4 +222,9 @@ private:
     bool winPending_ = false;
     int finalScore_ = 0;  // the score of a won level, bonus included
     engine::RefPtr<engine::TouchListener> boardListener_;
+    engine::RefPtr<engine::KeyListener> keyListener_;
+    engine::RefPtr<engine::ui::FocusRing> tileRing_;
+    int focusedTile_ = -1;
+    engine::Vec2 focusPoint_;
+    engine::RefPtr<engine::Node> hintLine_;
 };

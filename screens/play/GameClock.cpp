@@ -24,6 +24,8 @@ constexpr float kTwoStarPace = 2.2f;
 }  // namespace
 
 void Game::update(float dt) {
+    keepTileFocus();
+    keepHintLine();
     if (!isPlaying || !GameManage::GameState) {
         return;
     }

@@ -1,5 +1,6 @@
 // The three props: the bomb, the mirror and the refresh, from stock or paid with gold.
 #include <algorithm>
+#include <vector>
 
 #include "screens/GameBuy.h"
 #include "screens/play/Game.h"
@@ -64,11 +65,26 @@ void Game::useBomb(engine::Ref*, engine::ui::Widget::TouchEventType type) {
 
 void Game::bombFruit(GridPoint) {
     GameManage::playSoundEffect(kBombSound);
-    if (isPlaying) {
-        strictClearTwo();
-        if (isPlaying) {
-            strictClearTwo();
+    // Where the tiles lay before they fly: the blast shows there.
+    std::vector<engine::Vec2> blasts;
+    const auto clearOnePair = [&] {
+        const GridPoint pair = strictClearTwoPair();
+        for (const float cell : {pair.x, pair.y}) {
+            if (const engine::Sprite* tile =
+                    cell >= 0.0f ? tileSprite(static_cast<int>(cell)) : nullptr) {
+                blasts.push_back(tile->getPosition());
+            }
         }
+        strictClearTwo();
+    };
+    if (isPlaying) {
+        clearOnePair();
+        if (isPlaying) {
+            clearOnePair();
+        }
+    }
+    for (const engine::Vec2 at : blasts) {
+        showBlast(at);
     }
     checkWin();
 }

@@ -26,6 +26,10 @@ constexpr char kBannerPicture[] = "stage.png";
 constexpr char kBannerDigits[] = "stage_sz.png";
 constexpr int kBannerDigitWidth = 42;
 constexpr int kBannerDigitHeight = 58;
+// Where the banner picture's round badge for the number is, as shares of its size from the
+// left and the bottom (tools/make_ui.py draws it there).
+constexpr float kBannerBadgeX = 363.0f / 484.0f;
+constexpr float kBannerBadgeY = 83.0f / 154.0f;
 // The layout is made for a screen this many units high.
 constexpr float kLayoutHeight = 1280.0f;
 
@@ -58,6 +62,9 @@ Game::~Game() {
     }
     if (boardListener_) {
         engine::director().eventDispatcher().removeListener(boardListener_.get());
+    }
+    if (keyListener_) {
+        engine::director().eventDispatcher().removeListener(keyListener_.get());
     }
     mapNodes.clear();
 }
@@ -144,6 +151,7 @@ void Game::initView() {
     };
     boardListener_->setSwallowTouches(false);
     engine::director().eventDispatcher().addListener(boardListener_.get(), this);
+    listenToKeys();
 }
 
 void Game::bindButton(const std::string& name,
@@ -214,7 +222,10 @@ void Game::showStage() {
     if (engine::LabelAtlas* number =
             engine::LabelAtlas::create(std::to_string(stageIndex + 1), kBannerDigits,
                                        kBannerDigitWidth, kBannerDigitHeight, '0')) {
-        number->setPosition(banner->getContentSize().width * 0.5f - 30.0f, -70.0f);
+        // Centred in the banner's badge, however many digits it has.
+        const engine::Size size = banner->getContentSize();
+        number->setAnchorPoint({0.5f, 0.5f});
+        number->setPosition(size.width * kBannerBadgeX, size.height * kBannerBadgeY);
         banner->addChild(number);
     }
     const float y = visible.height / 2 + 80.0f;

@@ -132,6 +132,7 @@ void Game::showHintHand() {
     addChild(hand, kHintHandZOrder);
     pointHintHandAt(hintFirst);
     hintStep = 1;
+    keepHintLine();
 }
 
 void Game::pointHintHandAt(int index) {
@@ -144,6 +145,7 @@ void Game::pointHintHandAt(int index) {
     const engine::Vec2 away(at.x + 1.2f * size.width, at.y - size.height);
     const engine::Vec2 near(at.x + 0.8f * size.width, at.y - 0.5f * size.height);
     hintHand->stopAllActions();
+    hintHand->setScale(1.0f);
     hintHand->setPosition(away);
     hintHand->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::MoveTo::create(0.5f, near), engine::MoveTo::create(0.5f, away))));

@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/media/Armature.h"
 #include "engine/media/ParticleSystem.h"
+#include "screens/Shake.h"
 #include "screens/play/Game.h"
 #include "state/GameManage.h"
 
@@ -19,6 +20,9 @@ constexpr char kSelectMovement[] = "chumo";
 constexpr char kBurstEffect[] = "duipeng";
 constexpr char kBurstMovement[] = "Animation1";
 constexpr char kBurstParticles[] = "jiesuan_xingxing.plist";
+// A removed tile's shards, larger: the bomb's blast.
+constexpr char kBlastEffect[] = "xiaochutexiao";
+constexpr float kBlastScale = 1.4f;
 constexpr float kSelectEffectLife = 0.3f;
 constexpr float kFlyTime = 0.5f;
 constexpr float kFadeTime = 0.4f;
@@ -47,7 +51,12 @@ bool Game::onBoardTouchBegan(engine::Touch* touch) {
         return false;
     }
     const GridPoint p = pointOfView(touch->getLocation());
-    if (!isValiableNode(p) || isEmptyNode(p) || !checkCanTouch(p)) {
+    if (!isValiableNode(p) || isEmptyNode(p)) {
+        return false;
+    }
+    if (!checkCanTouch(p)) {
+        // Ignored as the rule says, but visibly, so the player knows the tap was heard.
+        screens::shake(tileSprite(indexFromPoint(p)));
         return false;
     }
     if (isSamePoints(p, selectedPoint)) {
@@ -56,12 +65,15 @@ bool Game::onBoardTouchBegan(engine::Touch* touch) {
     const int i = indexFromPoint(p);
     if (hintStep == 1) {
         if (i != hintFirst) {
+            pulseHintHand();
             return false;
         }
         hintStep = 2;
         pointHintHandAt(hintSecond);
+        keepHintLine();
     } else if (hintStep == 2) {
         if (i != hintSecond) {
+            pulseHintHand();
             return false;
         }
         if (hintHand) {
@@ -69,6 +81,7 @@ bool Game::onBoardTouchBegan(engine::Touch* touch) {
             hintHand.reset();
         }
         hintStep = 0;
+        keepHintLine();
     }
 
     engine::Sprite* newTile = tileSprite(i);
@@ -114,6 +127,7 @@ void Game::setFruitSelected(int index) {
     if (tile == nullptr) {
         return;
     }
+    screens::stopShaking(tile);
     tile->setSpriteFrame("icon_over.png");
     engine::Armature* sparkle = engine::Armature::create(kSelectEffect);
     const engine::Size size = tile->getContentSize();
@@ -207,6 +221,18 @@ void Game::showBurst(engine::Vec2 at) {
     }
 }
 
+void Game::showBlast(engine::Vec2 at) {
+    engine::Armature* blast = engine::Armature::create(kBlastEffect);
+    blast->setName(kBlastName);
+    blast->setScale(kBlastScale);
+    addChild(blast, kFlyingZOrder);
+    blast->setPosition(at);
+    blast->getAnimation()->play(kBurstMovement);
+    blast->getAnimation()->setMovementEventCallFunc(
+        [this](engine::Armature* armature, engine::MovementEventType type,
+               const std::string& movementID) { animationEvent(armature, type, movementID); });
+}
+
 void Game::animationEvent(engine::Armature* armature, engine::MovementEventType type,
                           const std::string& movementID) {
     if (type == engine::MovementEventType::Complete && movementID == kBurstMovement &&
@@ -230,6 +256,7 @@ void Game::dropHintIfTaken(int first, int second) {
         hintHand.reset();
     }
     hintStep = 0;
+    keepHintLine();
 }
 
 void Game::strictClearTwo() {

@@ -58,6 +58,16 @@ TEST(CommandLineTest, DefaultsWithoutOptions) {
     EXPECT_EQ(result.options->frames, -1);
     EXPECT_FALSE(result.options->frameGiven);
     EXPECT_TRUE(result.options->language.empty());
+    EXPECT_FALSE(result.options->adverts) << "a desktop shows no full-screen adverts";
+}
+
+TEST(CommandLineTest, AdvertsAreShownOnlyWhenAskedForAndNotBesideAReplay) {
+    const auto asked = parse({"--adverts", "--level", "3"});
+    ASSERT_TRUE(asked.options) << asked.error;
+    EXPECT_TRUE(asked.options->adverts);
+    const auto replayed = parse({"--replay", "bug.replay", "--adverts"});
+    EXPECT_FALSE(replayed.options);
+    EXPECT_NE(replayed.error.find("--adverts"), std::string::npos) << replayed.error;
 }
 
 TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
@@ -149,8 +159,9 @@ TEST(CommandLineTest, RendererIsChosenByName) {
 
 TEST(CommandLineTest, UsageNamesEveryOption) {
     const std::string text = desktop::usage("orchard-tiles");
-    for (const char* option : {"--screen", "--lang", "--data-dir", "--offscreen", "--frames",
-                               "--screenshot", "--renderer", "--level", "--seed", "--help"}) {
+    for (const char* option :
+         {"--screen", "--lang", "--data-dir", "--offscreen", "--frames", "--screenshot",
+          "--renderer", "--level", "--seed", "--adverts", "--help"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -91,7 +92,7 @@ protected:
 constexpr int kFrameBound = 300;
 constexpr int kSignalAtTick = 3;
 
-TEST_P(QuitSignalTest, EndsPromptlyWithStatusZeroAfterSavingThePlayersData) {
+TEST_P(QuitSignalTest, EndsWithStatusZeroAfterSavingThePlayersData) {
     const Case& c = GetParam();
     desktop::Options options;
     options.offscreen = c.offscreen;
@@ -181,67 +182,24 @@ TEST(QuitSignals, ASecondSignalEndsTheProcessAtOnce) {
     }
 }
 
-// Reads the child's standard error until `wanted` shows up or it closes; false when the
-// deadline passes first.
-bool readUntil(int fd, const std::string& wanted, std::string& text,
-               std::chrono::steady_clock::time_point deadline) {
-    while (wanted.empty() || text.find(wanted) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
-            continue;
-        }
-        char buffer[4096];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0) {
-            return wanted.empty();  // closed: the child has gone
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-}
-
 TEST(QuitSignals, TheShippedBinaryEndsOnSigtermWithStatusZero) {
     const testsupport::TemporaryFolder scratch("orchard-quit-binary");
     const fs::path data = scratch / "data";
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        ::dup2(pipeFds[1], STDERR_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("TMPDIR", scratch.string().c_str(), 1);
-        // No frame budget: only the signal ends it.
-        ::execl(ORCHARD_TILES_BINARY, ORCHARD_TILES_BINARY, "--offscreen", "--data-dir",
-                data.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ::close(pipeFds[1]);
-    // Generous bounds: a loaded machine with sanitizers may take seconds to launch.
-    std::string text;
-    const auto launched = readUntil(pipeFds[0], "first frame in", text,
-                                    std::chrono::steady_clock::now() + std::chrono::seconds(30));
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
-    const bool ended = readUntil(pipeFds[0], "", text,
-                                 std::chrono::steady_clock::now() + std::chrono::seconds(10));
-    if (!ended) {
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(pipeFds[0]);
-    EXPECT_TRUE(launched) << text;
-    EXPECT_TRUE(ended) << "still running 10 s after SIGTERM\n" << text;
-    ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-    EXPECT_NE(text.find("ending on signal 15"), std::string::npos) << text;
+    testsupport::ChildSetup setup;
+    setup.environment["SDL_AUDIODRIVER"] = "dummy";
+    setup.environment["TMPDIR"] = scratch.string();
+    // No frame budget: only the signal ends it. A loaded machine with sanitizers may take
+    // seconds to launch and as long to save and end: the waits fail only on a hang.
+    testsupport::RunningChild game(ORCHARD_TILES_BINARY, {"--offscreen", "--data-dir", data},
+                                   setup);
+    const bool launched = game.waitFor("first frame in");
+    ASSERT_TRUE(game.signal(SIGTERM));
+    const testsupport::ChildResult end = game.finish();
+    EXPECT_TRUE(launched) << end.err;
+    EXPECT_FALSE(end.timedOut) << "hung after SIGTERM\n" << end.err;
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_NE(end.err.find("ending on signal 15"), std::string::npos) << end.err;
 }
 
 }  // namespace

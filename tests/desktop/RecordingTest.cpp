@@ -34,6 +34,7 @@ desktop::Recording sample() {
     start.utcOffsetSeconds = -18000;
     start.purchaseSession = "00ff00ff00ff00ff";
     start.drawEvery = 60;
+    start.adverts = true;
     start.files = {{"settings.json", "{\"values\" : {\"gold\" : 12}}\n"},
                    {"store-purchases.json", std::string("\0\x01\xff binary", 10)},
                    {"empty.json", ""}};
@@ -48,6 +49,10 @@ desktop::Recording sample() {
         {10, InputEvent::keyReleased(engine::KeyCode::Backspace)},
         {11, InputEvent::keyReleased(engine::KeyCode::Return)},
         {11, InputEvent::keyReleased(engine::KeyCode::Menu)},
+        {11, InputEvent::keyReleased(engine::KeyCode::BackTab)},
+        {11, InputEvent::keyReleased(engine::KeyCode::PageDown)},
+        {11, InputEvent::keyReleased(engine::KeyCode::Z)},
+        {12, InputEvent::hover({-100000.0f, 633.333313f})},
         {12, InputEvent::moment(Kind::Background)},
         {40, InputEvent::moment(Kind::Foreground)},
         {41, InputEvent::moment(Kind::Quit)},
@@ -58,30 +63,13 @@ desktop::Recording sample() {
     return recording;
 }
 
-std::string format(const desktop::Recording& recording) {
-    std::string text = desktop::formatStart(recording.start);
-    // Written in pass order, as the shell writes them.
-    std::size_t step = 0;
-    for (const auto& event : recording.events) {
-        while (step < recording.clockSteps.size() &&
-               recording.clockSteps[step].pass <= event.pass) {
-            text += desktop::formatClockStep(recording.clockSteps[step++]);
-        }
-        text += desktop::formatEvent(event.pass, event.event);
-    }
-    for (; step < recording.clockSteps.size(); ++step) {
-        text += desktop::formatClockStep(recording.clockSteps[step]);
-    }
-    return text + desktop::formatEnd(*recording.end);
-}
-
 bool sameBits(float a, float b) {
     return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b)));
 }
 
 TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     const desktop::Recording written = sample();
-    const auto parsed = desktop::parseRecording(format(written));
+    const auto parsed = desktop::parseRecording(desktop::formatRecording(written));
     ASSERT_TRUE(parsed.recording) << parsed.error;
     const desktop::Recording& read = *parsed.recording;
 
@@ -94,6 +82,7 @@ TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(read.start.utcOffsetSeconds, -18000);
     EXPECT_EQ(read.start.purchaseSession, "00ff00ff00ff00ff");
     EXPECT_EQ(read.start.drawEvery, 60);
+    EXPECT_TRUE(read.start.adverts);
     ASSERT_EQ(read.start.files.size(), written.start.files.size());
     for (std::size_t i = 0; i < read.start.files.size(); ++i) {
         EXPECT_EQ(read.start.files[i].name, written.start.files[i].name);
@@ -119,7 +108,7 @@ TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(read.end->pixelsHash, 0xfedcba9876543210ULL);
     EXPECT_EQ(read.end->renderer, "software");
     // And the text it makes is the text it came from.
-    EXPECT_EQ(format(read), format(written));
+    EXPECT_EQ(desktop::formatRecording(read), desktop::formatRecording(written));
 }
 
 TEST(RecordingTest, CommentsBlankLinesAndWindowsLineEndsAreTolerated) {
@@ -144,6 +133,14 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         {"orchard tiles\n", "line 1: not an Orchard Tiles recording"},
         {"orchard-tiles recording 2\n",
          "line 1: a recording of version 2, this game reads version 1"},
+        {"orchard-tiles recording\n", "line 1: the first line names no version"},
+        {"orchard-tiles recording \r\n", "line 1: the first line names no version"},
+        {"\r\n# sent in by a player\norchard-tiles recording\r\nscreen 720x1280\n",
+         "line 3: the first line names no version"},
+        {"orchard-tiles recordingX\n", "line 1: not an Orchard Tiles recording"},
+        {"orchard-tiles recordingX 1\n", "line 1: not an Orchard Tiles recording"},
+        {"orchard-tiles recording 1 2\n",
+         "line 1: a recording of version 1 2, this game reads version 1"},
         {"orchard-tiles recording 1\nscreen 720x1280\n", "line 2: the recording ends before"},
         {"orchard-tiles recording 1\nlanguage en\nseed 1\ncalendar 0 0\nstart\n",
          "line 5: the recording names no screen"},
@@ -159,6 +156,7 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         {"orchard-tiles recording 1\npurchase-session ABC\n", "lower-case hex digits"},
         {"orchard-tiles recording 1\nvolume 3\n", "unknown line \"volume\" before \"start\""},
         {"orchard-tiles recording 1\ndraw-every 0\n", "draw-every must be a whole number from 1"},
+        {"orchard-tiles recording 1\nadverts yes\n", "\"adverts\" takes the form \"adverts\""},
         {"orchard-tiles recording 1\nfile ../settings.json e30=\n", "is not a plain name"},
         {"orchard-tiles recording 1\nfile /etc/passwd e30=\n", "is not a plain name"},
         {"orchard-tiles recording 1\nfile .profile e30=\n", "is not a plain name"},
@@ -166,6 +164,14 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         {"orchard-tiles recording 1\nfile a.json e30=\nfile a.json e30=\n",
          "a.json is given twice"},
         {"orchard-tiles recording 1\nstart please\n", "\"start\" stands alone"},
+        {"orchard-tiles recording 1\nfile a e30=\nfile b e30=\nfile c e30=\nfile d e30=\n"
+         "file e e30=\nfile f e30=\nfile g e30=\nfile h e30=\nfile i e30=\n",
+         "line 10: more than 8 \"file\" lines"},
+        {h + "5184001 key back\n",
+         "line 7: pass 5184001 is past the longest session, 5184000 passes"},
+        {h + "5184000 key back\n1000000000 key back\n", "line 8: pass 1000000000 is past"},
+        {h + "end 1000000000 settings 0000000000000000 pixels 0000000000000000 1x1 offscreen\n",
+         "line 7: pass 1000000000 is past the longest session"},
         {h + "5 key back\n4 key back\n", "line 8: pass 4 comes after pass 5"},
         {h + "-1 key back\n", "begins with its pass number"},
         {h + "tap 3 4\n", "begins with its pass number"},
@@ -194,6 +200,22 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         EXPECT_NE(parsed.error.find(c.says), std::string::npos)
             << "for: " << c.text << "\nsaid: " << parsed.error;
     }
+}
+
+TEST(RecordingTest, TheLongestSessionAndTheMostFilesAreRead) {
+    std::string text =
+        "orchard-tiles recording 1\nscreen 720x1280\nlanguage en\nseed 7\n"
+        "calendar 1798156800 3600\n";
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+        text += std::string("file ") + name + " e30=\n";
+    }
+    text +=
+        "start\n5183999 key back\nend 5184000 settings 0000000000000000 pixels "
+        "0000000000000000 1x1 offscreen\n";
+    const auto parsed = desktop::parseRecording(text);
+    ASSERT_TRUE(parsed.recording) << parsed.error;
+    EXPECT_EQ(parsed.recording->start.files.size(), 8u);
+    EXPECT_EQ(parsed.recording->end->passes, 5184000);
 }
 
 TEST(RecordingTest, AFileTooLargeIsRefusedBeforeItIsRead) {

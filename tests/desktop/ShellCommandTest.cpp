@@ -222,7 +222,10 @@ TEST_F(ShellCommandTest, PlayShRunsTheGameInTheCallersFolder) {
     // in the file its first argument names.
     std::ofstream(repo / "scripts" / "packages.sh") << "ORCHARD_BUILD_PACKAGES=(none)\n"
                                                        "orchard_ensure_packages() { :; }\n";
-    std::ofstream(repo / "scripts" / "setup.sh") << "orchard_build() { :; }\n";
+    // Only the game itself is built: a newcomer's first window comes sooner.
+    std::ofstream(repo / "scripts" / "setup.sh")
+        << "orchard_build() { echo everything > built.txt; }\n"
+           "orchard_build_game() { echo game > built.txt; }\n";
     const fs::path game = repo / "build" / "orchard-tiles";
     std::ofstream(game) << "#!/bin/sh\npwd > \"$1\"\n";
     fs::permissions(game, fs::perms::owner_all);
@@ -233,6 +236,10 @@ TEST_F(ShellCommandTest, PlayShRunsTheGameInTheCallersFolder) {
         runChild("/bin/bash", {(repo / "play.sh").string(), "where.txt"}, setup);
     ASSERT_TRUE(run.exited && run.status == 0) << describe(run);
     EXPECT_FALSE(fs::exists(repo / "where.txt")) << "the relative name went to the repository";
+    std::ifstream built(repo / "built.txt");
+    std::string what;
+    std::getline(built, what);
+    EXPECT_EQ(what, "game");
     std::ifstream in(player / "where.txt");
     std::string where;
     std::getline(in, where);

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/Recording.h"
 #include "desktop/Shell.h"
+#include "desktop/WindowPlacement.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/draw/Image.h"
@@ -167,10 +170,131 @@ TEST_F(ShellWindowTest, EscapeAndBackspaceReachTheGameAsTheBackKey) {
     pushKey(SDLK_ESCAPE);
     pushKey(SDLK_BACKSPACE);
     pushKey(SDLK_RETURN);
-    pushKey(SDLK_a);
+    pushKey(SDLK_F1);
+    pushKey(SDLK_p);
     EXPECT_EQ(shell.run(app), 0);
-    EXPECT_EQ(app.keys, (std::vector<engine::KeyCode>{engine::KeyCode::Back, engine::KeyCode::Back,
-                                                      engine::KeyCode::Return}));
+    EXPECT_EQ(app.keys,
+              (std::vector<engine::KeyCode>{engine::KeyCode::Back, engine::KeyCode::Back,
+                                            engine::KeyCode::Return, engine::KeyCode::P}));
+}
+
+TEST_F(ShellWindowTest, TheWindowIsNamedAsTheShellIsTold) {
+    InputProbe app;
+    desktop::Shell shell(options);
+    shell.setTitle("果园连连看");
+    ASSERT_TRUE(shell.start());
+    ASSERT_NE(shell.window(), nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(shell.window()), "果园连连看");
+    EXPECT_EQ(shell.run(app), 0);
+}
+
+TEST_F(ShellWindowTest, TheMouseWheelPagesAsThePageKeysDo) {
+    InputProbe app;
+    desktop::Shell shell(options);
+    ASSERT_TRUE(shell.start());
+    for (const int notches : {-1, 2}) {
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.y = notches;
+        wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&wheel);
+    }
+    EXPECT_EQ(shell.run(app), 0);
+    EXPECT_EQ(app.keys,
+              (std::vector<engine::KeyCode>{engine::KeyCode::PageDown, engine::KeyCode::PageUp}));
+}
+
+void pushKeyDown(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+struct WindowSeen {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullScreen = false;
+};
+
+// One run of the shell in a window, doing `during` to the window after it opens; what the
+// window was like when the run began.
+WindowSeen runOnce(const desktop::Options& options,
+                   const std::function<void(desktop::Shell&)>& during = {}) {
+    InputProbe app;
+    desktop::Shell shell(options);
+    EXPECT_TRUE(shell.start());
+    WindowSeen seen;
+    if (shell.window() == nullptr) {
+        return seen;
+    }
+    SDL_GetWindowPosition(shell.window(), &seen.x, &seen.y);
+    SDL_GetWindowSize(shell.window(), &seen.width, &seen.height);
+    seen.fullScreen = shell.isFullScreen();
+    if (during) {
+        during(shell);
+    }
+    EXPECT_EQ(shell.run(app), 0);
+    return seen;
+}
+
+TEST_F(ShellWindowTest, TheWindowOpensAsTheLastRunLeftItInAFileOfItsOwn) {
+    const WindowSeen first = runOnce(options, [](desktop::Shell& shell) {
+        SDL_SetWindowSize(shell.window(), 400, 700);
+        SDL_SetWindowPosition(shell.window(), 40, 30);
+    });
+    const WindowSeen second = runOnce(options);
+    EXPECT_EQ(second.width, 400);
+    EXPECT_EQ(second.height, 700);
+    EXPECT_EQ(second.x, 40);
+    EXPECT_EQ(second.y, 30);
+    EXPECT_FALSE(second.fullScreen);
+    EXPECT_NE(first.width, 400) << "the first run opens at the size that fits the monitor";
+
+    // The shell's file, not the player's settings, holds it.
+    ASSERT_TRUE(fs::exists(folder / "data" / desktop::kWindowPlacementFile));
+    EXPECT_FALSE(engine::settings().isDirty());
+    std::ifstream settings(folder / "data" / "settings.json");
+    const std::string game((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_EQ(game.find("width"), std::string::npos) << game;
+}
+
+TEST_F(ShellWindowTest, F11AndTheOptionSwitchFullScreenAndTheNextRunRemembersIt) {
+    const WindowSeen windowed = runOnce(options, [](desktop::Shell&) { pushKeyDown(SDLK_F11); });
+    EXPECT_FALSE(windowed.fullScreen);
+    const WindowSeen full = runOnce(options, [](desktop::Shell&) { pushKeyDown(SDLK_F11); });
+    EXPECT_TRUE(full.fullScreen) << "F11 in the last run left it full screen";
+    const WindowSeen back = runOnce(options);
+    EXPECT_FALSE(back.fullScreen) << "and F11 again took it back to a window";
+    EXPECT_EQ(back.width, windowed.width) << "at the window's own size";
+    EXPECT_EQ(back.height, windowed.height);
+
+    desktop::Options asked = options;
+    asked.fullScreen = true;
+    EXPECT_TRUE(runOnce(asked).fullScreen);
+}
+
+TEST_F(ShellWindowTest, ADamagedWindowFileOpensTheWindowAsOnAFirstRun) {
+    const WindowSeen fresh = runOnce(options);
+    const fs::path file = folder / "data" / desktop::kWindowPlacementFile;
+    for (const std::string& damaged :
+         {std::string("{\"version\": 1, \"values\": {\"width\""), std::string("\x89PNG garbage"),
+          std::string("{\"version\":1,\"values\":{\"x\":0,\"y\":0,\"width\":-5,"
+                      "\"height\":99999999,\"fullscreen\":7}}")}) {
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << damaged;
+        }
+        const WindowSeen opened = runOnce(options);
+        EXPECT_EQ(opened.width, fresh.width) << damaged;
+        EXPECT_EQ(opened.height, fresh.height) << damaged;
+        EXPECT_FALSE(opened.fullScreen) << damaged;
+    }
+    // A file that did not parse is kept aside, not lost.
+    EXPECT_TRUE(
+        fs::exists(folder / "data" / (std::string(desktop::kWindowPlacementFile) + ".corrupt-1")));
 }
 
 TEST_F(ShellWindowTest, AWindowRecordingReplaysTheSameInputWhateverTheWindowHearsThen) {

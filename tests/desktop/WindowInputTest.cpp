@@ -85,18 +85,40 @@ TEST(WindowToFrameTest, AFingerSlidOntoTheBarsStaysAtThePicturesEdge) {
     }
 }
 
-TEST(KeyCodeTest, EscapeAndBackspaceAreBothTheBackKey) {
+TEST(KeyCodeTest, DesktopKeysBecomeTheEnginesKeys) {
     struct Case {
         SDL_Keycode key;
+        Uint16 modifiers;
         engine::KeyCode code;
     };
-    for (const Case& c :
-         {Case{SDLK_ESCAPE, engine::KeyCode::Back}, Case{SDLK_BACKSPACE, engine::KeyCode::Back},
-          Case{SDLK_AC_BACK, engine::KeyCode::Back}, Case{SDLK_RETURN, engine::KeyCode::Return},
-          Case{SDLK_KP_ENTER, engine::KeyCode::Return}, Case{SDLK_MENU, engine::KeyCode::Menu},
-          Case{SDLK_a, engine::KeyCode::Unknown}}) {
-        EXPECT_EQ(desktop::keyCodeOf(c.key), c.code) << SDL_GetKeyName(c.key);
+    for (const Case& c : {
+             Case{SDLK_ESCAPE, 0, engine::KeyCode::Back},
+             Case{SDLK_BACKSPACE, 0, engine::KeyCode::Back},
+             Case{SDLK_AC_BACK, 0, engine::KeyCode::Back},
+             Case{SDLK_RETURN, 0, engine::KeyCode::Return},
+             Case{SDLK_KP_ENTER, 0, engine::KeyCode::Return},
+             Case{SDLK_MENU, 0, engine::KeyCode::Menu},
+             Case{SDLK_TAB, 0, engine::KeyCode::Tab},
+             Case{SDLK_TAB, KMOD_LSHIFT, engine::KeyCode::BackTab},
+             Case{SDLK_SPACE, 0, engine::KeyCode::Space},
+             Case{SDLK_LEFT, 0, engine::KeyCode::Left},
+             Case{SDLK_DOWN, 0, engine::KeyCode::Down},
+             Case{SDLK_PAGEUP, 0, engine::KeyCode::PageUp},
+             Case{SDLK_PAGEDOWN, 0, engine::KeyCode::PageDown},
+             Case{SDLK_a, 0, engine::KeyCode::A},
+             Case{SDLK_p, KMOD_CAPS, engine::KeyCode::P},
+             Case{SDLK_z, 0, engine::KeyCode::Z},
+             Case{SDLK_F11, 0, engine::KeyCode::Unknown},
+             Case{SDLK_1, 0, engine::KeyCode::Unknown},
+         }) {
+        EXPECT_EQ(desktop::keyCodeOf(c.key, c.modifiers), c.code) << SDL_GetKeyName(c.key);
     }
+}
+
+TEST(KeyCodeTest, TheWheelPagesLikeThePageKeys) {
+    EXPECT_EQ(desktop::keyCodeOfWheel(1), engine::KeyCode::PageUp);
+    EXPECT_EQ(desktop::keyCodeOfWheel(-3), engine::KeyCode::PageDown);
+    EXPECT_EQ(desktop::keyCodeOfWheel(0), engine::KeyCode::Unknown);
 }
 
 }  // namespace

@@ -231,6 +231,48 @@ TEST_F(InstallTest, TheManualPageDescribesEveryOptionOfThisVersion) {
     }
 }
 
+// Each way the game ends, as it ends, has its status and its cause in the manual page.
+TEST_F(InstallTest, TheManualPageNamesEveryExitStatusTheGameEndsWith) {
+    const std::string page = manualPage();
+    const std::size_t begin = page.find(".SH EXIT STATUS");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string section = page.substr(begin, page.find(".SH", begin + 1) - begin);
+    const std::string calendar = "calendar 1798156800 3600\n";
+    const std::string header = "orchard-tiles recording 1\nscreen 72x128\nlanguage en\nseed 7\n";
+    std::ofstream(elsewhere / "cut.replay") << "orchard-tiles recording\n";
+    // Its end names fingerprints no run of the game gives.
+    std::ofstream(elsewhere / "other.replay")
+        << header << calendar
+        << "start\nend 2 settings 0000000000000000 pixels 0000000000000000 72x128 offscreen\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* cause;  // how the section says it
+    };
+    const Case cases[] = {
+        {"a normal end", {"--offscreen", "--frames", "2", "--data-dir", "data"}, "ends normally"},
+        {"no content", {"--offscreen", "--frames", "2", "--assets", "none"}, "cannot start"},
+        {"a wrong option", {"--frames", "none"}, "wrong option"},
+        {"an unreadable recording", {"--offscreen", "--replay", "cut.replay"}, "recording"},
+        {"a replay that ends differently",
+         {"--offscreen", "--replay", "other.replay"},
+         "ends differently"},
+    };
+    for (const Case& c : cases) {
+        const ChildResult run = play(prefix, c.args);
+        ASSERT_TRUE(run.exited) << c.name << ": " << describe(run);
+        const std::string status = std::to_string(run.status);
+        const std::size_t at = section.find("\n" + status + " ") != std::string::npos
+                                   ? section.find("\n" + status + " ")
+                                   : section.find(", " + status + " ");
+        ASSERT_NE(at, std::string::npos) << c.name << " ends with " << status << ":\n" << section;
+        const std::size_t next = section.find_first_of(",.", at + 2);
+        EXPECT_NE(section.substr(at, next - at).find(c.cause), std::string::npos)
+            << c.name << " ends with " << status << ":\n"
+            << section;
+    }
+}
+
 TEST_F(InstallTest, TheInstalledGameFindsItsContentWhereverThePrefixIs) {
     struct Case {
         const char* name;

@@ -65,6 +65,11 @@ public:
             folder_ = pattern;
         }
         engine::files().setWritableFolder(folder_.string());
+        // The forms draw with the kit's pictures, found as the game finds them.
+        savedRoots_ = engine::files().assetRoots();
+        savedSearchPaths_ = engine::files().searchPaths();
+        engine::files().setAssetRoots({ORCHARD_ASSET_DIR});
+        engine::files().setSearchPaths({"gameui"});
         engine::resetDirector();
         engine::director().setClock(&clock_);
         engine::director().screen().setFrameSize({kWidth, kHeight});
@@ -75,6 +80,7 @@ public:
             return true;
         });
         host.setUrlOpener([](const std::string&) { return true; });
+        host.setFullAdverts(true);  // the advert form, as --adverts shows it
         platform::deliverHostCallbacks();
         platform::setVideoEventHandler([this](std::int32_t code) { events.push_back(code); });
         platform::setQuitHandler([this] { ++quits; });
@@ -89,6 +95,8 @@ public:
         engine::resetDirector();
         engine::drainAutoreleasePool();
         engine::files().setWritableFolder("");
+        engine::files().setAssetRoots(savedRoots_);
+        engine::files().setSearchPaths(savedSearchPaths_);
         std::error_code error;
         std::filesystem::remove_all(folder_, error);
     }
@@ -188,6 +196,17 @@ public:
         frame();
     }
 
+    // The share sheet's words and its address, as one text again.
+    std::string shownShareText() const {
+        const auto* words = dynamic_cast<const engine::Label*>(layerChild("text"));
+        const auto* address = dynamic_cast<const engine::Label*>(layerChild("address"));
+        if (words == nullptr) {
+            return {};
+        }
+        return address == nullptr ? words->getString()
+                                  : words->getString() + " " + address->getString();
+    }
+
     const engine::Node* layerChild(const std::string& name) const {
         return host.screenLayer() != nullptr ? host.screenLayer()->getChildByName(name) : nullptr;
     }
@@ -203,6 +222,8 @@ public:
 private:
     engine::ManualClock clock_;
     std::filesystem::path folder_;
+    std::vector<std::string> savedRoots_;
+    std::vector<std::string> savedSearchPaths_;
 };
 
 // --- Videos and adverts ---
@@ -357,9 +378,7 @@ TEST_F(HostFormsTest, TheShareSheetShowsTheTextAndTheLatestPicture) {
     frame();
     ASSERT_EQ(host.form(), Form::Share);
     EXPECT_EQ(clipboard, GlobalPlatform::shareText("1520"));
-    const auto* text = dynamic_cast<const engine::Label*>(layerChild("text"));
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->getString(), GlobalPlatform::shareText("1520"));
+    EXPECT_EQ(shownShareText(), GlobalPlatform::shareText("1520"));
     const auto* picture = dynamic_cast<const engine::Sprite*>(layerChild("picture"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getContentSize().width, 480);
@@ -373,8 +392,7 @@ TEST_F(HostFormsTest, TheShareSheetShowsTheTextAndTheLatestPicture) {
     picture = dynamic_cast<const engine::Sprite*>(layerChild("picture"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getContentSize().width, 720) << "an old picture was shown";
-    EXPECT_EQ(dynamic_cast<const engine::Label*>(layerChild("text"))->getString(),
-              GlobalPlatform::shareText("990"));
+    EXPECT_EQ(shownShareText(), GlobalPlatform::shareText("990"));
 }
 
 TEST_F(HostFormsTest, AShareWithoutAPictureShowsTheText) {
@@ -382,7 +400,36 @@ TEST_F(HostFormsTest, AShareWithoutAPictureShowsTheText) {
     frame();
     ASSERT_EQ(host.form(), Form::Share);
     EXPECT_EQ(layerChild("picture"), nullptr);
-    EXPECT_TRUE(contains(textsUnder(host.screenLayer()), GlobalPlatform::shareText("7")));
+    EXPECT_EQ(shownShareText(), GlobalPlatform::shareText("7"));
+}
+
+// The address is one line, whole and inside the sheet, in either language: wrapped with
+// the words it would break in the middle.
+TEST_F(HostFormsTest, TheShareAddressIsNeverBrokenMidWord) {
+    for (const char* language : {"en", "zh"}) {
+        host.setLanguage(language);
+        GlobalPlatform::share(-1, "1234567");
+        frame();
+        const auto* address = dynamic_cast<const engine::Label*>(layerChild("address"));
+        ASSERT_NE(address, nullptr) << language;
+        EXPECT_TRUE(address->getString().starts_with("https://")) << address->getString();
+        EXPECT_EQ(address->getString().find(' '), std::string::npos);
+        const engine::Rect box = address->getBoundingBox();
+        EXPECT_LT(box.size.height, 2 * 24.0f) << "the address takes more than one line";
+        EXPECT_GE(box.minX(), kWidth / 2.0f - 300.0f);
+        EXPECT_LE(box.maxX(), kWidth / 2.0f + 300.0f);
+        tapChoice(Choice::Close);
+    }
+}
+
+TEST(HostShareText, SplitsTheAddressFromTheWords) {
+    using Split = std::pair<std::string, std::string>;
+    EXPECT_EQ(HostStandIn::splitShareText("Beat 12! https://a.example/x?id=1"),
+              (Split{"Beat 12!", "https://a.example/x?id=1"}));
+    EXPECT_EQ(HostStandIn::splitShareText("see http://a.example then"),
+              (Split{"see then", "http://a.example"}));
+    EXPECT_EQ(HostStandIn::splitShareText("no address at all"), (Split{"no address at all", ""}));
+    EXPECT_EQ(HostStandIn::splitShareText(""), (Split{"", ""}));
 }
 
 // --- The exit dialog ---

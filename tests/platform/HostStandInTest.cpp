@@ -144,7 +144,21 @@ TEST_F(HostStandInTest, WithoutVideosALoadEndsEmpty) {
     EXPECT_EQ(events, (std::vector<std::int32_t>{2, 2}));
 }
 
+// The desktop has no advert network: the request is logged and nothing covers the game.
+TEST_F(HostStandInTest, NoFullScreenAdvertShowsByDefault) {
+    CapturedLog log;
+    GlobalPlatform::showFullAd();
+    run(HostStandIn::kFullAdvertSeconds + 0.1);
+    EXPECT_TRUE(events.empty()) << "the game would stop for an advert nobody sees";
+    EXPECT_EQ(host.overlay(), HostStandIn::Overlay::None);
+    EXPECT_EQ(host.form(), HostStandIn::Form::None);
+    EXPECT_EQ(host.fullAdvertRequests(), 1);
+    ASSERT_EQ(log.lines().size(), 1U);
+    EXPECT_NE(log.lines().front().find("full-screen advert"), std::string::npos);
+}
+
 TEST_F(HostStandInTest, AFullScreenAdvertCoversTheGameThenCloses) {
+    host.setFullAdverts(true);
     GlobalPlatform::showFullAd();
     GlobalPlatform::showFullAd();  // a second request while it shows is ignored
     platform::deliverHostCallbacks();

@@ -13,12 +13,14 @@
 
 #include "desktop/standins/PurchaseStandIn.h"
 #include "platform/GlobalPlatform.h"
+#include "tests/support/CountingSaves.h"
 #include "tests/support/FakeHost.h"
 
 namespace {
 
 using desktop::PurchaseOutcome;
 using desktop::PurchaseStandIn;
+using testsupport::CountingSaves;
 
 // Successes as "<product> <transaction>"; any other result by kind.
 class SuccessListener final : public platform::PurchaseServiceListener {
@@ -169,6 +171,76 @@ TEST_F(PurchaseJournalTest, OpenPaymentsOutliveTheProcessAndFinishedOnesDoNot) {
     second.deliverResults();
     const std::set<std::string> unique(listener.transactions.begin(), listener.transactions.end());
     EXPECT_EQ(unique.size(), 4U);
+}
+
+// Tells the results it hears apart from one another, and finishes every payment at once.
+class FinishingListener final : public platform::PurchaseServiceListener {
+public:
+    explicit FinishingListener(PurchaseStandIn& store) : store_(store) {}
+    void onInitialised(bool) override {}
+    void onPurchaseSucceeded(const platform::Product& p) override {
+        told.push_back(p.transactionId);
+        store_.finishPurchase(p.transactionId);
+    }
+    void onPurchaseFailed(const platform::Product&, const std::string&) override {}
+    void onPurchaseCancelled(const platform::Product&) override {}
+    void onPurchaseRestored(const platform::Product&) override {}
+    void onProductListReceived(const std::vector<platform::Product>&) override {}
+    void onProductListFailed(const std::string&) override {}
+    void onRestoreFinished(bool, const std::string&) override {}
+    void onResultsBegin() override { events.push_back("begin " + std::to_string(told.size())); }
+    void onResultsEnd() override { events.push_back("end " + std::to_string(told.size())); }
+
+    std::vector<std::string> told;
+    std::vector<std::string> events;
+
+private:
+    PurchaseStandIn& store_;
+};
+
+// A journal of many open payments (a damaged file, or one a recording carried) must not
+// hold the launch: a few are told at each start, the rest wait in the file, and the
+// finishes of a start reach the journal in one save.
+TEST_F(PurchaseJournalTest, AJournalOfManyOpenPaymentsIsToldAFewAtEachStart) {
+    constexpr int kOpen = 20000;
+    {
+        std::string open;
+        for (int i = 0; i < kOpen; ++i) {
+            open += "T-" + std::to_string(i) + " com.quenbrook.gold60\\n";
+        }
+        std::FILE* out = std::fopen(journal().c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(("{\"version\": 1, \"values\": {\"open\": \"" + open + "\"}}").c_str(), out);
+        std::fclose(out);
+    }
+    int told = 0;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        testing_support::CapturedLog log;
+        auto ops = std::make_shared<CountingSaves>();
+        PurchaseStandIn store;
+        store.openJournal(journal(), ops);
+        ASSERT_EQ(store.openPurchases().size(), 32U);
+        EXPECT_EQ(store.openPurchases().front().transactionId, "T-" + std::to_string(told));
+        FinishingListener game(store);
+        store.setListener(&game);
+        EXPECT_EQ(store.deliverResults(), 32U);
+        EXPECT_EQ(game.told.size(), 32U);
+        EXPECT_EQ(game.events, (std::vector<std::string>{"begin 0", "end 32"}));
+        EXPECT_EQ(ops->saves, 1) << "the finishes of one batch, saved together";
+        EXPECT_TRUE(store.openPurchases().empty());
+        bool said = false;
+        for (const std::string& line : log.lines()) {
+            said = said || line.find("holds more than 32 open purchases") != std::string::npos;
+        }
+        EXPECT_TRUE(said);
+        told += 32;
+    }
+    PurchaseStandIn after;
+    after.openJournal(journal());
+    ASSERT_FALSE(after.openPurchases().empty());
+    EXPECT_EQ(after.openPurchases().front().transactionId, "T-" + std::to_string(told))
+        << "none told twice, none lost";
 }
 
 struct DamageCase {

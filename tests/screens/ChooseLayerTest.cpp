@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
 #include "screens/ChooseLayer.h"
@@ -10,6 +11,7 @@
 #include "screens/GameDesc.h"
 #include "screens/GameRate.h"
 #include "screens/MainMenuLayer.h"
+#include "screens/Shake.h"
 #include "screens/play/Game.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "tests/support/LayoutPlaces.h"
@@ -325,6 +327,96 @@ TEST_F(ChooserTest, ATapDuringTheSnapStartsTheLevelUnderTheFinger) {
     ASSERT_LT(at.x, 720.0f);
     touchAt(at);
     EXPECT_EQ(GameManage::gameLevel, 8) << "started a level of the page being turned to";
+    EXPECT_NE(running<Game>(), nullptr);
+}
+
+TEST_F(ChooserTest, ATapOnALockedLevelShakesItsLockAndNothingElse) {
+    ASSERT_NE(openQuietly("11"), nullptr);
+    sounds->clear();
+    tap(buttonOfLevel(4));
+    EXPECT_TRUE(screens::isShaking(buttonOfLevel(4)));
+    EXPECT_FALSE(screens::isShaking(buttonOfLevel(5)));
+    EXPECT_EQ(played(kClick), 0);
+    EXPECT_FALSE(engine::director().isInTransition());
+    runSeconds(screens::kShakeSeconds + 0.05);
+    EXPECT_FALSE(screens::isShaking(buttonOfLevel(4)));
+    EXPECT_FLOAT_EQ(buttonOfLevel(4)->getRotation(), 0.0f);
+    // An open level never shakes: it starts.
+    engine::ui::Widget* open = buttonOfLevel(2);
+    tap(open);
+    EXPECT_FALSE(screens::isShaking(open));
+    EXPECT_EQ(GameManage::gameLevel, 2);
+}
+
+struct PageKeyCase {
+    const char* name;
+    std::vector<KeyCode> keys;
+    int page;  // shown after them, from page 1 of 3
+};
+
+class ChooserPageKeyTest : public ChooserTest, public ::testing::WithParamInterface<PageKeyCase> {};
+
+TEST_P(ChooserPageKeyTest, PageKeysTheWheelAndTheArrowsTurnThePage) {
+    ChooseLayer* layer = openQuietly(wonLevels(kLevels));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(currentPageShown(), 1);
+    for (const KeyCode code : GetParam().keys) {
+        key(code);
+        runSeconds(0.5);
+    }
+    EXPECT_EQ(currentPageShown(), GetParam().page);
+    EXPECT_EQ(layer->currentPage, GetParam().page);
+    EXPECT_FALSE(engine::director().isInTransition());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChooserPageKeyTest,
+    ::testing::Values(PageKeyCase{"PageDown", {KeyCode::PageDown}, 2},
+                      PageKeyCase{"PageDownTwiceThenUp",
+                                  {KeyCode::PageDown, KeyCode::PageDown, KeyCode::PageUp},
+                                  2},
+                      PageKeyCase{"PastTheLastPage",
+                                  {KeyCode::PageDown, KeyCode::PageDown, KeyCode::PageDown},
+                                  3},
+                      PageKeyCase{"BeforeTheFirstPage", {KeyCode::PageUp}, 1},
+                      PageKeyCase{"RightArrow", {KeyCode::Right, KeyCode::Right}, 3},
+                      PageKeyCase{"LeftArrow", {KeyCode::Right, KeyCode::Left}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChooserTest, ATapOnAPageDotTurnsToThatPage) {
+    ChooseLayer* layer = openQuietly(wonLevels(kLevels));
+    ASSERT_NE(layer, nullptr);
+    tap(widgetIn(layer->rootWidget, "_dian3"));
+    runSeconds(0.5);
+    EXPECT_EQ(currentPageShown(), 3);
+    EXPECT_EQ(pictureOf(widgetIn(layer->rootWidget, "_dian3")), "MS_fy02.png");
+    tap(widgetIn(layer->rootWidget, "_dian1"));
+    runSeconds(0.5);
+    EXPECT_EQ(currentPageShown(), 1);
+}
+
+TEST_F(ChooserTest, TabRingsTheButtonsAndReturnPressesTheRingedLevel) {
+    ChooseLayer* layer = openQuietly("1111");
+    ASSERT_NE(layer, nullptr);
+    // Reading order: the back button in the header, then the open levels row by row.
+    std::vector<std::string> ringed;
+    for (int i = 0; i < 3; ++i) {
+        key(KeyCode::Tab);
+        for (const engine::ui::Widget* w : engine::ui::KeyboardFocus::focusable(layer)) {
+            for (const engine::Node* child : w->getChildren()) {
+                if (dynamic_cast<const engine::ui::FocusRing*>(child) != nullptr) {
+                    ringed.push_back(w->getName());
+                }
+            }
+        }
+    }
+    ASSERT_EQ(ringed.size(), 3u);
+    EXPECT_EQ(ringed[0], "_back");
+    EXPECT_EQ(ringed[1], "level_1");
+    EXPECT_EQ(ringed[2], "level_2");
+    key(KeyCode::Right);
+    key(KeyCode::Return);
+    EXPECT_EQ(GameManage::gameLevel, 3) << "the arrow moved the ring on to level 3";
     EXPECT_NE(running<Game>(), nullptr);
 }
 

@@ -11,10 +11,12 @@
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 #include "tests/state/StateTestSupport.h"
+#include "tests/support/CountingSaves.h"
 #include "tests/support/FakeHost.h"
 
 namespace {
 
+using testsupport::CountingSaves;
 namespace keys = settings_keys;
 
 platform::Product paid(const std::string& id, const std::string& transaction) {
@@ -189,6 +191,67 @@ TEST_F(PurchaseCreditTest, TheListOfCreditedPaymentsKeepsTheLatest) {
     }
     EXPECT_LE(engine::settings().getString(keys::kCreditedPurchases, "").size(),
               keys::kCreditedPurchasesKept * 4);
+}
+
+// Many open payments told again at a start: one save for all, and only then the finishes.
+TEST_F(PurchaseCreditTest, ResultsHandedOverTogetherAreCreditedWithOneSave) {
+    auto ops = std::make_shared<CountingSaves>();
+    engine::installSettings(std::make_unique<engine::SettingsStore>(settingsFile(), ops));
+    engine::settings().setInteger(keys::kFirstPay, 1);
+    constexpr int kPayments = 32;
+    std::vector<std::string> ids;
+    int savesAtFirstFinish = -1;
+    int goldAtFirstFinish = -1;
+    purchases.onRequest = [&](const std::string& request) {
+        if (request.starts_with("finish ") && savesAtFirstFinish < 0) {
+            savesAtFirstFinish = ops->saves;
+            goldAtFirstFinish = engine::SettingsStore(settingsFile()).getInteger(keys::kGold, -1);
+        }
+    };
+    listener->onResultsBegin();
+    for (int i = 0; i < kPayments; ++i) {
+        ids.push_back('T' + std::to_string(i));
+        listener->onPurchaseSucceeded(paid(kSmallPack, ids.back()));
+    }
+    listener->onPurchaseSucceeded(paid(kSmallPack, "T3"));  // told twice in the batch
+    EXPECT_EQ(GameManage::Gold, 62 * kPayments) << "the player sees the gold at once";
+    EXPECT_EQ(ops->saves, 0);
+    EXPECT_TRUE(finished().empty()) << "nothing is finished before it is saved";
+    listener->onResultsEnd();
+    EXPECT_EQ(ops->saves, 1);
+    EXPECT_EQ(savesAtFirstFinish, 1);
+    EXPECT_EQ(goldAtFirstFinish, 62 * kPayments);
+    ids.push_back("T3");
+    EXPECT_EQ(finished(), ids);
+    for (const std::string& id : ids) {
+        EXPECT_TRUE(GameManage::wasCredited(id)) << id;
+    }
+    // One at a time again after the batch.
+    listener->onPurchaseSucceeded(paid(kSmallPack, "U"));
+    EXPECT_EQ(ops->saves, 2);
+    EXPECT_EQ(finished().back(), "U");
+}
+
+TEST_F(PurchaseCreditTest, ABatchWhoseSaveFailsLeavesEveryPaymentOpen) {
+    auto ops = std::make_shared<FailingRename>();
+    engine::installSettings(std::make_unique<engine::SettingsStore>(settingsFile(), ops));
+    ops->failing = true;
+    testing_support::CapturedLog log;
+    listener->onResultsBegin();
+    listener->onPurchaseSucceeded(paid(kSmallPack, "A"));
+    listener->onPurchaseSucceeded(paid(kSmallPack, "B"));
+    listener->onResultsEnd();
+    EXPECT_EQ(GameManage::Gold, 124 + 62);
+    EXPECT_TRUE(finished().empty());
+    bool said = false;
+    for (const std::string& line : log.lines()) {
+        said = said ||
+               line.find("2 gold pack(s) are credited but could not be saved") != std::string::npos;
+    }
+    EXPECT_TRUE(said);
+    relaunch();
+    attach();
+    EXPECT_EQ(GameManage::Gold, 0) << "told again at the next start, and credited then";
 }
 
 // A damaged list reads as the identities it still holds; nothing else is lost.

@@ -55,6 +55,33 @@ TEST_F(PurchaseListenerTest, ProductsMapToPacksInPackOrder) {
     EXPECT_EQ(PurchaseListener::packOfProduct(""), std::nullopt);
 }
 
+// The shop shows the store's prices: asked for once the service is ready, kept per pack,
+// other products left alone.
+TEST_F(PurchaseListenerTest, TheStoresPricesAreAskedForAndKeptByPack) {
+    purchases.requests.clear();
+    listener->onInitialised(false);
+    EXPECT_TRUE(purchases.requests.empty()) << "a store that failed to start was asked";
+    listener->onInitialised(true);
+    EXPECT_EQ(purchases.requests, std::vector<std::string>{"refreshProducts"});
+
+    listener->onProductListReceived({{"com.quenbrook.gold1280", "", "", "$19.99"},
+                                     {"com.quenbrook.gold60", "", "", "$0.99"},
+                                     {"com.quenbrook.gold180", "", "", "$2.99"},
+                                     {"com.quenbrook.gold300", "", "", "$4.99"},
+                                     {"com.elsewhere.gold60", "", "", "$9"}});
+    EXPECT_EQ(PurchaseListener::priceOfPack(1), "$0.99");
+    EXPECT_EQ(PurchaseListener::priceOfPack(2), "$2.99");
+    EXPECT_EQ(PurchaseListener::priceOfPack(3), "$4.99");
+    EXPECT_EQ(PurchaseListener::priceOfPack(4), "$19.99");
+    for (const std::int32_t pack : {0, 5, -1, INT_MAX}) {
+        EXPECT_EQ(PurchaseListener::priceOfPack(pack), "") << pack;
+    }
+    listener->onProductListReceived({{"com.quenbrook.gold60", "", "", "¥6"}});
+    EXPECT_EQ(PurchaseListener::priceOfPack(1), "¥6") << "a new list replaces the price";
+    EXPECT_EQ(PurchaseListener::priceOfPack(2), "$2.99");
+    EXPECT_EQ(GameManage::Gold, 0) << "a price list is no purchase";
+}
+
 TEST_F(PurchaseListenerTest, FirstPurchaseIsCreditedTwice) {
     listener->onPurchaseSucceeded(product("com.quenbrook.gold1280"));
     EXPECT_EQ(GameManage::Gold, 3136);

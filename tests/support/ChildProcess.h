@@ -41,20 +41,21 @@ struct ChildResult {
     }
 };
 
+// How long a test waits on a real process before it calls it hung. Only a hang reaches it:
+// a loaded machine running the sanitizer build takes seconds where a quiet one takes
+// milliseconds, and that must never fail a test. How fast things are is for benchmarks.
+inline constexpr std::chrono::minutes kHangBound{10};
+
 struct ChildSetup {
     std::string folder;                                             // empty: the test's own
     std::map<std::string, std::optional<std::string>> environment;  // nullopt unsets
-    std::chrono::seconds deadline{60};
+    std::chrono::seconds deadline = kHangBound;
 };
 
-inline ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                            const ChildSetup& setup = {}) {
-    ChildResult result;
-    int outPipe[2];
-    int errPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
-        return result;
-    }
+// Starts program with its standard output and error on the given pipes' write ends (the
+// read ends are closed in the child); -1 when it cannot fork.
+inline pid_t spawnChild(const std::string& program, const std::vector<std::string>& args,
+                        const ChildSetup& setup, const int outPipe[2], const int errPipe[2]) {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -91,6 +92,27 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
         ::execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return child;
+}
+
+// The exit status of a child that has ended, or is ended now.
+inline void reapChild(pid_t child, ChildResult& result) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        result.exited = true;
+        result.status = WEXITSTATUS(status);
+    }
+}
+
+inline ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
+                            const ChildSetup& setup = {}) {
+    ChildResult result;
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
+        return result;
+    }
+    const pid_t child = spawnChild(program, args, setup, outPipe, errPipe);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (child < 0) {
@@ -133,12 +155,85 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
             ::close(fd.fd);
         }
     }
-    int status = 0;
-    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        result.exited = true;
-        result.status = WEXITSTATUS(status);
-    }
+    reapChild(child, result);
     return result;
 }
+
+// A program left running while the test does something else, its standard error read as
+// it comes (its standard output goes nowhere). Killed and reaped at the end if still there.
+class RunningChild {
+public:
+    RunningChild(const std::string& program, const std::vector<std::string>& args,
+                 const ChildSetup& setup = {}) {
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere < 0 || ::pipe(errPipe_) != 0) {
+            return;
+        }
+        const int output[2] = {nowhere, nowhere};
+        child_ = spawnChild(program, args, setup, output, errPipe_);
+        ::close(nowhere);
+        ::close(errPipe_[1]);
+    }
+    ~RunningChild() {
+        if (child_ > 0 && !reaped_) {
+            ::kill(child_, SIGKILL);
+            finish();
+        }
+        if (errPipe_[0] >= 0) {
+            ::close(errPipe_[0]);
+        }
+    }
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
+
+    // Reads standard error until `text` shows up (true), or until it closes or the child
+    // hangs (see kHangBound).
+    bool waitFor(const std::string& text) { return readUntil(text) && !text.empty(); }
+    bool signal(int number) const { return child_ > 0 && ::kill(child_, number) == 0; }
+    // Reads to the end of its output, then its status; a child that hangs is killed.
+    ChildResult finish() {
+        if (!reaped_ && child_ > 0) {
+            if (!readUntil("")) {
+                result_.timedOut = true;
+                ::kill(child_, SIGKILL);
+            }
+            reapChild(child_, result_);
+            reaped_ = true;
+        }
+        return result_;
+    }
+    const std::string& err() const { return result_.err; }
+
+private:
+    bool readUntil(const std::string& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + kHangBound;
+        while (errPipe_[0] >= 0 &&
+               (wanted.empty() || result_.err.find(wanted) == std::string::npos)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            pollfd ready{errPipe_[0], POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(errPipe_[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                ::close(errPipe_[0]);
+                errPipe_[0] = -1;
+                return wanted.empty();
+            }
+            result_.err.append(buffer, static_cast<std::size_t>(got));
+        }
+        return wanted.empty() || result_.err.find(wanted) != std::string::npos;
+    }
+
+    pid_t child_ = -1;
+    int errPipe_[2] = {-1, -1};
+    bool reaped_ = false;
+    ChildResult result_;
+};
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,30 @@ TEST_F(ToolCommandTest, RenderStageLeavesNoPartialPictureAndFailsWhenItCannotWri
     EXPECT_TRUE(S_ISCHR(device.st_mode));
     EXPECT_FALSE(fs::exists(folder / "nowhere"));
     EXPECT_FALSE(fs::exists(folder / "stage.gif"));
+}
+
+TEST_F(ToolCommandTest, RenderStageWritesNoPictureOnTheGamesDataFolder) {
+    const fs::path data = folder / "home" / "orchard-tiles";
+    fs::create_directories(data);
+    std::ofstream(data / "share.jpg") << "the player's share picture";
+    fs::create_symlink(data / "share.jpg", folder / "link.jpg");
+    setup.environment["XDG_DATA_HOME"] = (folder / "home").string();
+    for (const std::string& out : {(data / "share.jpg").string(), std::string("link.jpg"),
+                                   std::string("home/orchard-tiles/../orchard-tiles/new.png")}) {
+        const ChildResult run =
+            runChild(RENDER_STAGE_BINARY, {"--level", "1", "--out", out}, setup);
+        EXPECT_TRUE(run.exited && run.status == 2) << out << ": " << describe(run);
+        ASSERT_EQ(run.complaints().size(), 1u) << out << ": " << describe(run);
+        EXPECT_NE(run.complaints()[0].find("would land in the data folder " + data.string()),
+                  std::string::npos)
+            << run.complaints()[0];
+    }
+    std::ifstream in(data / "share.jpg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's share picture");
+    EXPECT_FALSE(fs::exists(data / "new.png"));
+    const ChildResult beside =
+        runChild(RENDER_STAGE_BINARY, {"--level", "1", "--out", "share.jpg"}, setup);
+    EXPECT_TRUE(beside.exited && beside.status == 0) << describe(beside);
 }
 
 TEST_F(ToolCommandTest, RenderStageWritesTheFormatItsNameAsksFor) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/CommandLine.h"
+#include "desktop/Recording.h"
 #include "desktop/session/GameSession.h"
 #include "desktop/standins/HostStandIn.h"
 #include "engine/core/Director.h"
@@ -121,19 +122,9 @@ std::string describe(const desktop::InputEvent& event) {
         case Kind::TouchEnded:
             return touch("touch ended");
         case Kind::KeyReleased:
-            switch (event.key) {
-                case engine::KeyCode::Back:
-                    return "back key released";
-                case engine::KeyCode::Backspace:
-                    return "backspace released";
-                case engine::KeyCode::Return:
-                    return "return released";
-                case engine::KeyCode::Menu:
-                    return "menu key released";
-                case engine::KeyCode::Unknown:
-                    return "unknown key released";
-            }
-            return "key released";
+            return std::string(desktop::nameOfKey(event.key)) + " key released";
+        case Kind::Hover:
+            return touch("pointer at rest");
         case Kind::Background:
             return "to the background";
         case Kind::Foreground:
@@ -296,6 +287,8 @@ MonkeyOutcome runMonkey(const MonkeyOptions& options, const ExtraCheck& extra) {
         game.frameHeight = options.frameHeight;
         game.frameGiven = options.frameGiven;
         game.drawEvery = options.drawEvery;
+        // The monkey goes everywhere a player may meet, the host's advert included.
+        game.adverts = true;
     }
 
     LogTail log;

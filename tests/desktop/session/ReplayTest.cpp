@@ -173,7 +173,6 @@ protected:
         ChildSetup child;
         child.folder = folder().string();
         child.environment["SDL_AUDIODRIVER"] = "dummy";
-        child.deadline = std::chrono::seconds(120);
         return runChild(ORCHARD_TILES_BINARY,
                         {"--offscreen", "--replay", recording.string(), "--screenshot", screenshot},
                         child);
@@ -298,6 +297,15 @@ TEST(ReplayRefusalTest, ABrokenRecordingIsRefusedWithItsLine) {
               std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(folder.parent_path() / "escape.json"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowTitleTest, TheWindowIsNamedInTheHostsLanguage) {
+    EXPECT_EQ(desktop::windowTitleFor("en"), "Orchard Tiles");
+    EXPECT_EQ(desktop::windowTitleFor("zh"), "果园连连看");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +54,15 @@ struct BrokenSound {
     std::string bytes;
 };
 
+// A WAV with the given format chunk and a short data chunk of silence.
+std::string wavWithFormat(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                          std::uint16_t blockAlign, std::uint16_t bits) {
+    return "RIFF" + littleEndian(40, 4) + "WAVEfmt " + littleEndian(16, 4) + littleEndian(tag, 2) +
+           littleEndian(channels, 2) + littleEndian(rate, 4) + littleEndian(rate * blockAlign, 4) +
+           littleEndian(blockAlign, 2) + littleEndian(bits, 2) + "data" + littleEndian(4, 4) +
+           std::string(4, '\0');
+}
+
 // Each fails a different way inside SDL_mixer; the MIDI-looking one used to leak the
 // file's stream on every try.
 const std::vector<BrokenSound>& brokenSounds() {
@@ -68,6 +78,27 @@ const std::vector<BrokenSound>& brokenSounds() {
                                littleEndian(44100, 4) + littleEndian(2, 2) + littleEndian(16, 2) +
                                "data" + littleEndian(0xB4000320u, 4) + std::string(32, '\0')},
         {"empty.ogg", ""},
+        // Format chunks a decoder would divide by or trust: the first crashed the music
+        // loader with SIGFPE.
+        {"zero-channels.wav",
+         fileText(fs::path(ORCHARD_SOURCE_DIR) / "tests/engine/media/data/zero-channels.wav")},
+        {"zero-channels-built.wav", wavWithFormat(1, 0, 22050, 2, 16)},
+        {"zero-rate.wav", wavWithFormat(1, 1, 0, 2, 16)},
+        {"zero-bits.wav", wavWithFormat(1, 1, 22050, 0, 0)},
+        {"zero-block.wav", wavWithFormat(1, 2, 22050, 0, 16)},
+        {"odd-block.wav", wavWithFormat(1, 2, 22050, 3, 16)},
+        {"many-channels.wav", wavWithFormat(1, 255, 22050, 510, 16)},
+        {"twelve-bits.wav", wavWithFormat(1, 1, 22050, 2, 12)},
+        {"adpcm.wav", wavWithFormat(2, 1, 22050, 256, 4)},
+        {"short-format.wav", "RIFF" + littleEndian(34, 4) + "WAVEfmt " + littleEndian(10, 4) +
+                                 littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(22050, 4) +
+                                 littleEndian(0, 2) + "data" + littleEndian(4, 4) +
+                                 std::string(4, '\0')},
+        {"data-before-format.wav", "RIFF" + littleEndian(40, 4) + "WAVEdata" + littleEndian(4, 4) +
+                                       std::string(4, '\0') + "fmt " + littleEndian(16, 4) +
+                                       littleEndian(1, 2) + littleEndian(1, 2) +
+                                       littleEndian(22050, 4) + littleEndian(44100, 4) +
+                                       littleEndian(2, 2) + littleEndian(16, 2)},
     };
     return sounds;
 }
@@ -140,6 +171,11 @@ TEST_F(AudioFailureTest, BrokenMusicIsDecodedOnceAndLoggedOnce) {
     const std::string goodMp3 =
         fileText(fs::path(ORCHARD_SOURCE_DIR) / "tests/engine/media/data/AudioTone.mp3");
     ASSERT_FALSE(goodMp3.empty());
+    const auto& sounds = brokenSounds();
+    const auto repro = std::find_if(sounds.begin(), sounds.end(), [](const BrokenSound& sound) {
+        return std::string_view(sound.name) == "zero-channels.wav";
+    });
+    ASSERT_EQ(repro->bytes.size(), 48u) << "the reported file is in the tests";
     for (const BrokenSound& sound : brokenSounds()) {
         SCOPED_TRACE(sound.name);
         mixer_->stopMusic(true);

@@ -58,11 +58,13 @@ TEST_F(SettingsStoreTest, ValuesSurviveARestartAfterFlush) {
     EXPECT_EQ(reopened.getInteger(awkwardKey, 0), 5);
     EXPECT_EQ(reopened.getInteger("key", 0), 0) << "a key must not be cut at its NUL byte";
     EXPECT_EQ(reopened.getInteger("", 0), 9);
-    // A string of digits stays a string.
+    EXPECT_TRUE(logs.lines().empty());
+    // A string of digits stays a string, and reading it as a number is said.
     EXPECT_EQ(reopened.getInteger("digits", -1), -1);
     EXPECT_EQ(reopened.getString("digits", ""), "12");
     EXPECT_FALSE(reopened.isDirty());
-    EXPECT_TRUE(logs.lines().empty());
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.anyMentions("\"digits\" holds a string where a whole number was expected"));
 }
 
 TEST_F(SettingsStoreTest, ChangesWithoutFlushDoNotReachTheFile) {
@@ -193,6 +195,15 @@ TEST_F(SettingsStoreTest, MemoryOnlyStoreKeepsValuesAndHasNothingToSave) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+// A test name from a case's label.
+std::string caseName(const char* label) {
+    std::string name;
+    for (const char c : std::string(label)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
 // --- Files that cannot be read -----------------------------------------------------------
 
 struct CorruptCase {
@@ -260,13 +271,7 @@ TEST_P(CorruptFileTest, IsKeptAsideAndTheStoreStartsFromDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorruptFileTest, ::testing::ValuesIn(kCorruptCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.label)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return caseName(info.param.label); });
 
 TEST_F(SettingsStoreTest, AsideFilesNeverOverwriteEarlierOnes) {
     writeFile(file + ".corrupt-1", "first");
@@ -305,6 +310,150 @@ TEST_F(SettingsStoreTest, UnreadableFileThatCannotBeMovedIsNeverOverwritten) {
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(logs.lines().size(), 2u);
     EXPECT_EQ(readFile(file), "not settings");
+}
+
+// --- Values of an unexpected type ---------------------------------------------------------
+
+struct WrongTypeCase {
+    const char* label;
+    const char* values;  // the file's "values" object
+    const char* key;
+    bool readAsInteger;
+    bool replaceWithoutReading;
+    const char* says;
+};
+
+const WrongTypeCase kWrongTypeCases[] = {
+    {"gold as text", R"({"gold":"777","stars":"312"})", "gold", true, false,
+     "\"gold\" holds a string where a whole number was expected; the default is used"},
+    {"star record as a number", R"({"gold":5,"stars":312})", "stars", false, false,
+     "\"stars\" holds a whole number where a string was expected; the default is used"},
+    {"gold as text, written over unread", R"({"gold":"777"})", "gold", true, true,
+     "\"gold\" holds a string where a whole number was expected; it is replaced"},
+};
+
+void PrintTo(const WrongTypeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class WrongTypeTest : public SettingsStoreTest,
+                      public ::testing::WithParamInterface<WrongTypeCase> {};
+
+TEST_P(WrongTypeTest, IsSaidInOneLineAndTheFileIsKeptBeforeItIsSavedOver) {
+    const WrongTypeCase& c = GetParam();
+    const std::string original = std::string(R"({"version":1,"values":)") + c.values + "}";
+    writeFile(file, original);
+    {
+        SettingsStore store(file);
+        EXPECT_TRUE(logs.lines().empty()) << "nothing is wrong until the key is used";
+        if (!c.replaceWithoutReading) {
+            if (c.readAsInteger) {
+                EXPECT_EQ(store.getInteger(c.key, -5), -5);
+                EXPECT_EQ(store.getInteger(c.key, -5), -5);
+            } else {
+                EXPECT_EQ(store.getString(c.key, "none"), "none");
+                EXPECT_EQ(store.getString(c.key, "none"), "none");
+            }
+        }
+        if (c.readAsInteger) {
+            store.setInteger(c.key, 0);
+        } else {
+            store.setString(c.key, "");
+        }
+        ASSERT_TRUE(store.flush());
+        ASSERT_EQ(logs.lines().size(), 1u) << "once, however often it is used";
+        const std::string& line = logs.lines()[0].message;
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        EXPECT_NE(line.find("kept as " + file + ".wrong-type-1"), std::string::npos) << line;
+        EXPECT_EQ(store.keptCopyPath(), file + ".wrong-type-1");
+    }
+    EXPECT_EQ(readFile(file + ".wrong-type-1"), original) << "the file as it was read";
+    EXPECT_NE(readFile(file), original) << "saved over afterwards";
+
+    // The next run finds values of the right type: nothing more to say or keep.
+    logs.clear();
+    SettingsStore reopened(file);
+    if (c.readAsInteger) {
+        EXPECT_EQ(reopened.getInteger(c.key, -1), 0);
+    } else {
+        EXPECT_EQ(reopened.getString(c.key, "none"), "");
+    }
+    EXPECT_TRUE(logs.lines().empty());
+    EXPECT_TRUE(reopened.keptCopyPath().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WrongTypeTest, ::testing::ValuesIn(kWrongTypeCases),
+                         [](const auto& info) { return caseName(info.param.label); });
+
+TEST_F(SettingsStoreTest, ValuesOfTheRunItselfMayBeReadAsTheOtherTypeQuietly) {
+    writeFile(file, R"({"version":1,"values":{"gold":3}})");
+    SettingsStore store(file);
+    store.setString("gold", "three");
+    logs.clear();  // replacing the file's number with text is said; reading it back is not
+    EXPECT_EQ(store.getInteger("gold", 1), 1);
+    EXPECT_TRUE(logs.lines().empty());
+}
+
+// A copy that cannot be made: the file is then never saved over.
+struct NoCopyOps : engine::FileSystemOps {
+    int open(const std::string& path, int flags, mode_t mode) override {
+        if (path.find(".wrong-type-") != std::string::npos) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileSystemOps::open(path, flags, mode);
+    }
+};
+
+TEST_F(SettingsStoreTest, AWrongTypeThatCannotBeKeptAsideStopsEverySave) {
+    const std::string original = R"({"version":1,"values":{"gold":"777"}})";
+    writeFile(file, original);
+    SettingsStore store(file, std::make_shared<NoCopyOps>());
+    EXPECT_EQ(store.getInteger("gold", 0), 0);
+    store.setInteger("gold", 10);
+    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(store.flush());
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_NE(logs.lines()[0].message.find("nothing is saved this run"), std::string::npos)
+        << logs.lines()[0].message;
+    EXPECT_EQ(readFile(file), original);
+}
+
+// --- What is read can be written back ----------------------------------------------------
+
+TEST_F(SettingsStoreTest, AFileOfTheLargestSizeReadIsSavedBack) {
+    // A file of the largest size read, with no layout at all: indented, it is larger.
+    std::string text = R"({"version":1,"values":{)";
+    // And one value of every byte a string may hold unescaped, and the two it may not.
+    std::string every;
+    std::string unescaped;
+    for (int c = 0x20; c < 256; ++c) {
+        if (c == '"' || c == '\\') {
+            every += '\\';
+        }
+        every += static_cast<char>(c);
+        unescaped += static_cast<char>(c);
+    }
+    text += "\"every\":\"" + every + "\"";
+    for (int n = 0; n < 100; ++n) {
+        text += ",\"k" + std::to_string(n) + "\":" + std::to_string(n % 10);
+    }
+    text += ",\"pad\":\"";
+    text += std::string(SettingsStore::kMaxFileBytes - text.size() - 3, 'x') + "\"}}";
+    ASSERT_EQ(text.size(), SettingsStore::kMaxFileBytes);
+    writeFile(file, text);
+    {
+        SettingsStore store(file);
+        ASSERT_TRUE(store.setAsidePath().empty());
+        EXPECT_EQ(store.getInteger("k7", -1), 7);
+        store.setInteger("k7", 8);
+        EXPECT_TRUE(store.flush()) << (logs.lines().empty() ? "" : logs.lines()[0].message);
+    }
+    EXPECT_LE(readFile(file).size(), SettingsStore::kMaxFileBytes);
+    SettingsStore reopened(file);
+    EXPECT_TRUE(reopened.setAsidePath().empty());
+    EXPECT_EQ(reopened.getInteger("k7", -1), 8);
+    EXPECT_EQ(reopened.getString("every", ""), unescaped) << "every byte as it was";
 }
 
 // --- The process-wide store --------------------------------------------------------------

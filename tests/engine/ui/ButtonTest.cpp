@@ -144,6 +144,47 @@ TEST_F(ButtonTest, IsPressedExactlyWhileTheFingerIsOnIt) {
     EXPECT_EQ(button->getLook(), Button::Look::Normal);
 }
 
+TEST_F(ButtonTest, LightsUpWhileThePointerRestsOnItAndNothingAboveTakesThePoint) {
+    input().pointerMoved(kOn);
+    EXPECT_TRUE(button->isHovered());
+    EXPECT_EQ(button->getLook(), Button::Look::Hovered);
+    input().pointerMoved(kOff);
+    EXPECT_EQ(button->getLook(), Button::Look::Normal);
+    input().pointerMoved(kEdge);
+    EXPECT_EQ(button->getLook(), Button::Look::Hovered);
+    press(kOn);
+    EXPECT_EQ(button->getLook(), Button::Look::Pressed) << "pressed wins over hovered";
+    release(kOn);
+
+    button->setEnabled(false);
+    input().pointerMoved(kOn);
+    EXPECT_EQ(button->getLook(), Button::Look::Disabled);
+    EXPECT_FALSE(button->isHovered());
+    button->setEnabled(true);
+
+    // A modal veil over it takes the point, as it takes touches.
+    auto* veil = engine::LayerColor::create({0, 0, 0, 128});
+    scene()->addChild(veil, 100);
+    auto* swallow = engine::TouchListener::create();
+    swallow->setSwallowTouches(true);
+    swallow->onTouchBegan = [](engine::Touch*) { return true; };
+    input().addListener(swallow, veil);
+    input().pointerMoved(kOn);
+    EXPECT_FALSE(button->isHovered());
+    EXPECT_EQ(button->getLook(), Button::Look::Normal);
+}
+
+TEST_F(ButtonTest, TheHoveredLookIsTheNormalPictureGrownALittle) {
+    drawFrames();
+    // Just right of the button's own edge (x 410), within 6 % more.
+    input().pointerMoved(kOn);
+    EXPECT_EQ(at(frame(), 360, 640), kRed);
+    EXPECT_EQ(at(frame(), 411.5f, 640), kRed);
+    input().pointerMoved(kOff);
+    EXPECT_NE(at(frame(), 411.5f, 640), kRed);
+    EXPECT_EQ(at(frame(), 360, 640), kRed);
+}
+
 TEST_F(ButtonTest, TheSenderIsTheButton) {
     engine::Ref* sender = nullptr;
     button->addTouchEventListener(

@@ -51,6 +51,22 @@ TEST_F(PlaySceneTest, BannerHoldsTheBoardAndTheClockThenStartsTheStage) {
     EXPECT_EQ(GameManage::TotalScore, 0);
 }
 
+// The number is drawn on the banner's plate, not hanging below it.
+TEST_F(PlaySceneTest, BannerNumberStandsOnTheBanner) {
+    openLevel({{"four", kFourFree}});
+    const engine::Node* banner = game->getChildByTag(Game::kBannerTag);
+    ASSERT_NE(banner, nullptr);
+    ASSERT_EQ(banner->getChildren().size(), 1u);
+    const engine::Rect number = banner->getChildren().front()->getBoundingBox();
+    const engine::Size plate = banner->getContentSize();
+    EXPECT_GT(number.size.width, 0.0f);
+    EXPECT_GE(number.minX(), 0.0f);
+    EXPECT_LE(number.maxX(), plate.width);
+    EXPECT_GE(number.minY(), 0.0f);
+    EXPECT_LE(number.maxY(), plate.height);
+    EXPECT_NEAR(number.midY(), plate.height / 2, plate.height * 0.1f);
+}
+
 TEST_F(PlaySceneTest, MusicStartsQuietlyWithTheScene) {
     openLevel({{"four", kFourFree}});
     EXPECT_EQ(sounds->currentMusic(), "link_youxi_bj.mp3");

@@ -3,9 +3,14 @@
 // confirm() and decline().
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/draw/Label.h"
+#include "engine/store/SettingsStore.h"
+#include "state/SettingsKeys.h"
 #include "tests/screens/purchases/PurchaseSupport.h"
 
 namespace {
@@ -23,7 +28,7 @@ TEST_F(PurchaseFormTest, AsksAboutThePackOverEverythingAndTakesEveryTouch) {
     buy(2);
     ASSERT_NE(store.confirmForm(), nullptr);
     EXPECT_EQ(store.confirmForm()->getParent(), scene());
-    EXPECT_EQ(store.confirmQuestion(), "Buy 180 Gold for $2.99?");
+    EXPECT_EQ(store.confirmQuestion(), "Buy 188 gold for $2.99?");
     const engine::Node* last = scene()->getChildren().back();
     EXPECT_EQ(last, store.confirmForm()) << "drawn after the shop and its overlay";
 
@@ -49,6 +54,51 @@ TEST_F(PurchaseFormTest, ASwipeThatOnlyEndsOrOnlyBeginsOnAButtonAnswersNothing) 
     tapConfirm();
     EXPECT_EQ(store.waitingForPlayer(), 0U);
 }
+
+// The form names what the pack gives, the same gold as the shop shows, and says so when
+// the first purchase doubles it; in the host's language.
+struct WordsCase {
+    const char* name;
+    const char* language;
+    bool firstPurchase;
+    const char* question;
+    const char* note;
+};
+
+class FormWords : public PurchaseFormTest, public ::testing::WithParamInterface<WordsCase> {};
+
+TEST_P(FormWords, NameThePacksGoldAndItsDoubling) {
+    const WordsCase& c = GetParam();
+    engine::settings().setInteger(settings_keys::kFirstPay, c.firstPurchase ? 0 : 1);
+    store.setLanguage(c.language);
+    buy(4);
+    ASSERT_NE(store.confirmForm(), nullptr);
+    EXPECT_EQ(store.confirmQuestion(), c.question);
+    EXPECT_EQ(store.confirmNote(), c.note);
+    std::vector<std::string> shown;
+    for (const engine::Node* child : store.confirmForm()->getChildren()) {
+        if (const auto* label = dynamic_cast<const engine::Label*>(child)) {
+            shown.push_back(label->getString());
+        }
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), c.question), shown.end());
+    if (*c.note != '\0') {
+        EXPECT_NE(std::find(shown.begin(), shown.end(), c.note), shown.end());
+    }
+    store.confirm();
+    store.deliverResults();
+    EXPECT_EQ(GameManage::Gold, c.firstPurchase ? 3136 : 1568) << "the form told the truth";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, FormWords,
+    ::testing::Values(WordsCase{"FirstEnglish", "en", true, "Buy 1568 gold for $19.99?",
+                                "First purchase: doubled to 3136 gold!"},
+                      WordsCase{"LaterEnglish", "en", false, "Buy 1568 gold for $19.99?", ""},
+                      WordsCase{"FirstChinese", "zh", true, "用 $19.99 购买 1568 金币？",
+                                "首次购买翻倍：得到 3136 金币！"},
+                      WordsCase{"LaterChinese", "zh", false, "用 $19.99 购买 1568 金币？", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct AnswerCase {
     const char* label;
@@ -91,9 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PurchaseFormTest, TwoWaitingPurchasesAreAskedAboutInTurn) {
     GlobalPlatform::Buy(1);
     GlobalPlatform::Buy(4);
-    EXPECT_EQ(store.confirmQuestion(), "Buy 60 Gold for $0.99?");
+    EXPECT_EQ(store.confirmQuestion(), "Buy 62 gold for $0.99?");
     tapDecline();
-    EXPECT_EQ(store.confirmQuestion(), "Buy 1280 Gold for $19.99?");
+    EXPECT_EQ(store.confirmQuestion(), "Buy 1568 gold for $19.99?");
     tapConfirm();
     EXPECT_EQ(store.confirmForm(), nullptr);
     store.deliverResults();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "desktop/session/PackGifts.h"
 #include "desktop/standins/PurchaseStandIn.h"
 #include "engine/ui/Widget.h"
 #include "screens/GameBuy.h"
@@ -75,6 +76,30 @@ TEST_P(PurchaseShots, TheOverlayVeilsTheShopAndTheMessageRisesAboveIt) {
     }
     EXPECT_GT(red, 20) << "the message is drawn in red";
     EXPECT_EQ(GameManage::Gold, 124);
+}
+
+// The store's confirm form over the shop, in the game's language and the kit's colours:
+// a cream card, where the middle of the screen is not the board or the shop.
+TEST_P(PurchaseShots, TheStoresConfirmFormIsDrawnInTheKitsStyle) {
+    store.deliverResults();
+    store.setLanguage(chinese() ? "zh" : "en");
+    desktop::tellPackGifts(store);
+    GameBuy* shop = openShopInPlay();
+    ASSERT_NE(shop, nullptr);
+    auto* pack = engine::ui::findChildByName<engine::ui::Widget>(shop, "_money3");
+    ASSERT_NE(pack, nullptr);
+    shop->buy(pack, engine::ui::Widget::TouchEventType::Ended);
+    runSeconds(0.3);
+    ASSERT_NE(store.confirmForm(), nullptr);
+    EXPECT_EQ(store.confirmQuestion(),
+              chinese() ? "用 $4.99 购买 340 金币？" : "Buy 340 gold for $4.99?");
+    const engine::Image shot = draw();
+    keep("store-confirm");
+    const engine::Size visible = engine::director().getVisibleSize();
+    const engine::Color4B card = at(shot, {visible.width / 2 + 250.0f, visible.height / 2 + 40.0f});
+    EXPECT_TRUE(scenetest::coloursNear(card, {255, 248, 226, 255}, 6))
+        << int(card.r) << ", " << int(card.g) << ", " << int(card.b);
+    store.decline();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/session/PackGifts.h"
 #include "desktop/standins/PurchaseStandIn.h"
 #include "engine/core/Director.h"
 #include "engine/core/Events.h"
@@ -28,6 +29,7 @@ protected:
 
     void SetUp() override {
         ScreensTest::SetUp();
+        desktop::tellPackGifts(store);
         // What the store answered at launch (its product list) is out of the way.
         store.deliverResults();
         shop = engine::LayerColor::create({32, 42, 54, 220});

@@ -11,11 +11,13 @@
 #include "engine/core/Scene.h"
 #include "engine/store/NotificationCenter.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "screens/GameBuy.h"
 #include "screens/GamePause.h"
 #include "screens/MainMenuLayer.h"
 #include "screens/PurchaseVerifyingLayer.h"
 #include "state/GameNotifications.h"
+#include "state/PurchaseListener.h"
 #include "state/SettingsKeys.h"
 #include "tests/screens/shop/ShopTestSupport.h"
 
@@ -165,6 +167,37 @@ TEST_P(Packs, APackButtonBuysItsPackBehindTheWaitOverlay) {
     tapPart(shop, "_money" + std::to_string(pack % 4 + 1));
     EXPECT_EQ(purchases.bought.size(), 1u);
     EXPECT_FALSE(GameManage::GameState);
+}
+
+// Each pack shows its price as the store reported it, in the store's own words; a pack
+// whose price the store has not told shows no plaque rather than a made-up one.
+TEST_F(ShopTest, PacksShowThePriceTheStoreReported) {
+    PurchaseListener listener;
+    listener.onProductListReceived({{"com.quenbrook.gold60", "62 Gold", "", "$0.99"},
+                                    {"com.quenbrook.gold180", "188 Gold", "", "¥18.00"},
+                                    {"com.quenbrook.gold300", "340 Gold", "", "4,99 €"},
+                                    {"com.quenbrook.gold1280", "1568 Gold", "", "£19.99"},
+                                    {"com.other.game", "", "", "$100"}});
+    GameBuy* shop = openOver<GameBuy>();
+    ASSERT_NE(shop, nullptr);
+    const char* expected[] = {"$0.99", "¥18.00", "4,99 €", "£19.99"};
+    for (int pack = 1; pack <= 4; ++pack) {
+        engine::ui::Widget* plaque = part(shop, "_price" + std::to_string(pack));
+        ASSERT_NE(plaque, nullptr) << pack;
+        EXPECT_TRUE(plaque->isVisible()) << pack;
+        EXPECT_EQ(plaque->getParent(), part(shop, "_money" + std::to_string(pack)))
+            << "the price stands on its own pack";
+        const auto* text = engine::ui::findChildByName<engine::ui::Text>(plaque, "_priceText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getString(), expected[pack - 1]);
+    }
+    shop->removeFromParent();
+
+    listener.onProductListReceived({{"com.quenbrook.gold180", "188 Gold", "", ""}});
+    shop = openOver<GameBuy>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_FALSE(part(shop, "_price2")->isVisible()) << "a price the store left out";
+    EXPECT_TRUE(part(shop, "_price1")->isVisible());
 }
 
 TEST_F(ShopTest, ASenderThatIsNoPackBuysNothing) {

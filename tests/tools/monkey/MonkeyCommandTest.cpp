@@ -166,7 +166,6 @@ TEST_F(MonkeyRunTest, ABrokenRunKeepsItsRecordingAndItsReplayBreaksAtTheSamePass
     child.folder = folder().string();
     child.environment["SDL_AUDIODRIVER"] = "dummy";
     child.environment["TMPDIR"] = (folder() / "tmp").string();
-    child.deadline = std::chrono::seconds(300);
     const testsupport::ChildResult game =
         testsupport::runChild(ORCHARD_TILES_BINARY, {"--offscreen", "--replay", run.out}, child);
     EXPECT_TRUE(game.exited && game.status == 0) << game.out << game.err;

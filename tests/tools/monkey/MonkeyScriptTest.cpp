@@ -148,7 +148,7 @@ TEST_F(MonkeyInGameTest, EveryTouchEndsEveryTripAwayComesBackAndNothingQuits) {
 
     std::map<int, bool> down;
     bool away = false;
-    std::array<int, 7> kinds{};
+    std::array<int, 8> kinds{};
     for (std::size_t i = 0; i < played.heard.size(); ++i) {
         const InputEvent& event = played.heard[i];
         kinds[static_cast<std::size_t>(event.kind)] += 1;
@@ -167,8 +167,13 @@ TEST_F(MonkeyInGameTest, EveryTouchEndsEveryTripAwayComesBackAndNothingQuits) {
             case Kind::KeyReleased:
                 // The window never hands over a key without a name; recordings have none.
                 EXPECT_NE(event.key, engine::KeyCode::Unknown) << "event " << i;
-                EXPECT_FALSE(event.key == engine::KeyCode::Return && played.exitDialogUp[i])
+                // The dialog as the key found it: up after the event before (only a key
+                // opens it). A return on the main menu opens it, and answers nothing.
+                EXPECT_FALSE(event.key == engine::KeyCode::Return && i > 0 &&
+                             played.exitDialogUp[i - 1])
                     << "event " << i << ": return would answer the exit dialog with quit";
+                break;
+            case Kind::Hover:
                 break;
             case Kind::Background:
                 EXPECT_FALSE(away) << "event " << i;
@@ -219,7 +224,8 @@ TEST_F(MonkeyInGameTest, TheSameSeedPlaysTheSameGameAndAnotherSeedAnother) {
 }
 
 TEST_F(MonkeyInGameTest, AimedTapsAloneFindTheWayIntoPlayAndClearPairs) {
-    MonkeyScript script(4, 400, only(ActionKind::AimedTap));
+    // The chooser's page dots are targets too, and turn away from the one open level.
+    MonkeyScript script(4, 800, only(ActionKind::AimedTap));
     const Run played = run(script);
     EXPECT_GT(played.pairsCleared, 5);
     EXPECT_EQ(script.aimlessTaps(), 0);

@@ -66,6 +66,8 @@ protected:
         options.frameWidth = 360;
         options.frameHeight = 640;
         options.frameGiven = true;
+        // The monkey meets the host's advert too, as the monkey command runs the game.
+        options.adverts = true;
     }
 
     void TearDown() override {
