@@ -26,10 +26,7 @@ std::vector<unsigned char> readBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string describe(const ChildResult& run) {
-    return "status " + std::to_string(run.status) + (run.timedOut ? " (timed out)" : "") +
-           "\nstderr:\n" + run.err;
-}
+using testsupport::describe;
 
 class ShellCommandTest : public ::testing::Test {
 protected:

@@ -236,4 +236,10 @@ private:
     ChildResult result_;
 };
 
+// What a run ended with and what it wrote, for the message of a failed expectation.
+inline std::string describe(const ChildResult& run) {
+    return "status " + std::to_string(run.status) + (run.timedOut ? " (hung, killed)" : "") +
+           "\nstdout:\n" + run.out + "\nstderr:\n" + run.err;
+}
+
 }  // namespace testsupport

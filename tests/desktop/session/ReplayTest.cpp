@@ -99,10 +99,7 @@ private:
     int next_ = 0;
 };
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::readText;
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -121,10 +118,7 @@ std::string keepLines(const std::string& text,
     return kept;
 }
 
-std::string describe(const ChildResult& run) {
-    return "status " + std::to_string(run.status) + (run.timedOut ? " (timed out)" : "") +
-           "\nout: " + run.out + "\nerr: " + run.err;
-}
+using testsupport::describe;
 
 // One game of level 1 is recorded in this process; every test plays it back through the
 // shipped command, in processes of their own, as a bug report would be.
