@@ -57,7 +57,24 @@ bool GameApplication::applicationDidFinishLaunching() {
             return false;
         }
         GameManage::gameLevel = *choice_.level;
+        const Json::Value& stages = GameManage::levelJson[*choice_.level - 1];
+        const int stageCount = stages.isArray() ? static_cast<int>(stages.size()) : 0;
+        const int stage = choice_.stage.value_or(1);
+        if (stage < 1 || stage > stageCount) {
+            engine::log(engine::LogLevel::Error, "main",
+                        "level " + std::to_string(*choice_.level) + " has no stage " +
+                            std::to_string(stage) + " (stages 1 to " + std::to_string(stageCount) +
+                            ")");
+            return false;
+        }
         first = Game::scene();
+        if (first != nullptr && stage > 1) {
+            for (engine::Node* child : first->getChildren()) {
+                if (auto* game = dynamic_cast<Game*>(child)) {
+                    game->startAtStage(stage - 1);
+                }
+            }
+        }
     }
     if (first == nullptr) {
         first = MainMenuLayer::scene();

@@ -10,8 +10,10 @@ public:
     // What the first scene is: the main menu, or a level played at once (level designers
     // and bug reports). A deal seed makes the level's deal repeatable.
     struct LaunchChoice {
-        std::optional<int> level;
-        std::optional<unsigned> seed;
+        std::optional<int> level = std::nullopt;
+        std::optional<unsigned> seed = std::nullopt;
+        std::optional<int> stage =
+            std::nullopt;  // of the level, from 1: where its first play starts
     };
 
     GameApplication() = default;
@@ -19,7 +21,7 @@ public:
     ~GameApplication() override;
 
     void initSurfaceAttributes() override;
-    // False only when a level asked for on the command line does not exist.
+    // False only when a level or stage asked for on the command line does not exist.
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

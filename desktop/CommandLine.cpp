@@ -116,6 +116,13 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
                 return fail("--level needs a level number, 1 or more");
             }
             options.level = level;
+        } else if (arg == "--stage") {
+            auto v = value();
+            int stage = 0;
+            if (!v || !parseInt(*v, stage) || stage < 1) {
+                return fail("--stage needs a stage number, 1 or more");
+            }
+            options.stage = stage;
         } else if (arg == "--seed") {
             auto v = value();
             unsigned seed = 0;
@@ -149,12 +156,15 @@ ParseResult parseCommandLine(int argc, const char* const argv[]) {
             return fail("--replay and --record cannot be used together");
         }
         if (options.frameGiven || !options.language.empty() || !options.dataDir.empty() ||
-            options.level || options.seed || options.adverts) {
+            options.level || options.stage || options.seed || options.adverts) {
             return fail(
-                "--replay takes the screen, language, player's data, level, seed and adverts "
-                "from the recording: leave out --screen, --lang, --data-dir, --level, --seed "
-                "and --adverts");
+                "--replay takes the screen, language, player's data, level, stage, seed and "
+                "adverts from the recording: leave out --screen, --lang, --data-dir, --level, "
+                "--stage, --seed and --adverts");
         }
+    }
+    if (options.stage && !options.level && options.replay.empty()) {
+        return fail("--stage needs --level: the stage is one of that level's");
     }
     if (options.frames == 0 && !options.screenshot.empty()) {
         // No frame would be drawn, so the file would be a blank picture.
@@ -185,6 +195,7 @@ std::string usage(const std::string& program) {
            "  --renderer KIND     auto, software or gpu (default: $ORCHARD_RENDERER, else\n"
            "                      auto: the GPU unless OpenGL would be drawn on the CPU)\n"
            "  --level N           play level N at once (level designers, bug reports)\n"
+           "  --stage N           with --level: start at its stage N (default 1)\n"
            "  --seed N            deal with seed N, so the same arguments give the same game\n"
            "                      (default: the clock)\n"
            "  --record FILE       write what is played to FILE (the start, every touch and\n"

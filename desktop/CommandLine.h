@@ -40,6 +40,9 @@ struct Options {
     // A level played at once instead of the menu, and the seed of its deal (the clock's
     // seconds when none is given).
     std::optional<int> level;
+    // The stage of that level to start at, 1 for its first (level designers, the
+    // figures of the largest stage).
+    std::optional<int> stage;
     std::optional<unsigned> seed;
     // Writes what the player does to this file (--record), or plays a recording back
     // (--replay), taking its screen, language, level, seed, date and player's data.

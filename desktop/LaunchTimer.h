@@ -18,15 +18,29 @@ struct LaunchStep {
 std::string firstFrameLine(double totalMilliseconds, const std::vector<LaunchStep>& steps,
                            double audioMilliseconds);
 
-// Times the launch from the first line of main, one step after another.
+// How long ago the process started, in seconds, from what the kernel tells: its start in
+// clock ticks since boot (`startTicks`, `ticksPerSecond`) against the boot clock now, which
+// is late by up to a tick; and the time it has spent on a CPU or waiting for one
+// (`ranOrWaited`), which misses only time spent asleep (a disk read) and so is exact when
+// it falls within that tick. NaN when the kernel's figures make no sense.
+double secondsSinceStart(long long startTicks, long ticksPerSecond, double bootSecondsNow,
+                         double ranOrWaited);
+
+// Times the launch from the process's start (fork, exec, linking and static set-up
+// included), one step after another.
 class LaunchTimer {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // When this process started, as well as the kernel can tell; now where it cannot.
+    static Clock::time_point processStart();
+
     explicit LaunchTimer(Clock::time_point start = Clock::now()) : start_(start), last_(start) {}
 
-    // Ends the step running since the previous mark (or the start) under this name.
+    // Ends the step running since the previous mark (or the start) under this name, now or
+    // at the given moment.
     void mark(std::string name);
+    void mark(std::string name, Clock::time_point at);
     // Milliseconds since the start.
     double elapsed() const;
     const std::vector<LaunchStep>& steps() const { return steps_; }

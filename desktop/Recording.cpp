@@ -285,6 +285,15 @@ private:
                 return error("the level must be a whole number from 1");
             }
             start.level = *level;
+        } else if (key == "stage") {
+            if (!expect(2, "stage NUMBER")) {
+                return false;
+            }
+            const auto stage = numberOf<int>(words[1]);
+            if (!stage || *stage < 1 || *stage > kLargestLevel) {
+                return error("the stage must be a whole number from 1");
+            }
+            start.stage = *stage;
         } else if (key == "calendar") {
             if (!expect(3, "calendar SECONDS UTC-OFFSET-SECONDS")) {
                 return false;
@@ -563,6 +572,9 @@ std::string formatStart(const RecordingStart& start) {
         << "seed " << start.seed << '\n';
     if (start.level) {
         out << "level " << *start.level << '\n';
+    }
+    if (start.stage) {
+        out << "stage " << *start.stage << '\n';
     }
     out << "calendar " << start.calendarSeconds << ' ' << start.utcOffsetSeconds << '\n';
     if (!start.purchaseSession.empty()) {

@@ -30,6 +30,7 @@ struct RecordingStart {
     std::string language = "en";
     unsigned seed = 0;
     std::optional<int> level;
+    std::optional<int> stage;  // of the level, from 1
     // The calendar's moment at the first frame, and the local time's offset from UTC.
     long long calendarSeconds = 0;
     int utcOffsetSeconds = 0;

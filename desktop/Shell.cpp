@@ -146,7 +146,9 @@ std::string labelOf(const engine::Renderer& renderer) {
 }  // namespace
 
 Shell::Shell(Options options, LaunchTimer::Clock::time_point launched)
-    : options_(std::move(options)), timer_(launched) {}
+    : options_(std::move(options)), timer_(launched) {
+    timer_.mark("start");  // up to the shell: the process's start and the command line
+}
 
 Shell::~Shell() {
     shutDown();
@@ -347,6 +349,9 @@ bool Shell::start() {
     } else {
         clock_ = std::make_unique<engine::SteadyClock>();
     }
+    // A frame that changes nothing on screen costs no drawing, one that changes a little
+    // costs a little; the pixels are a whole frame's either way.
+    renderer_->setDrawOnlyChanges(true);
     director.setClock(clock_.get());
     director.setFrameTarget(renderer_.get());
     return true;
@@ -559,6 +564,10 @@ void Shell::pollEvents(engine::Application& app) {
                     case SDL_WINDOWEVENT_SHOWN:
                         deliver(app, InputEvent::moment(Kind::Foreground));
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        // What the window showed may be gone; the next frame is drawn whole.
+                        renderer_->invalidate();
+                        break;
                     default:
                         break;
                 }
@@ -644,6 +653,31 @@ void Shell::recordEnd() {
     }
 }
 
+void Shell::waitForWork(double frameStart) {
+    const engine::Director& director = engine::director();
+    const double interval = director.getAnimationInterval();
+    double due = director.secondsUntilDue();
+    if (idleDue_) {
+        due = std::min(due, idleDue_());
+    }
+    // A replay keeps to its passes; anything else with nothing to do before the next frame
+    // sleeps until the engine has work or input comes, in steps short enough to notice a
+    // quit signal.
+    const double spent = realClock_.now() - frameStart;
+    if (script_ == nullptr && due > interval) {
+        const double wait = std::min(due, kLongestWait) - spent;
+        if (wait > 0.001) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000.0));
+        }
+        return;
+    }
+    // Something moves: the next frame comes at the frame interval.
+    const double wait = std::min(kLongestWait, interval - spent);
+    if (wait > 0.001) {
+        SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+}
+
 int Shell::run(engine::Application& app) {
     engine::Director& director = engine::director();
     if (!signalled() && renderer_ == nullptr) {
@@ -706,13 +740,7 @@ int Shell::run(engine::Application& app) {
             break;
         }
         if (!options_.offscreen) {
-            // Vsync usually paces the loop; this keeps a stopped or unsynced loop from
-            // spinning, in steps short enough to notice a quit signal.
-            const double spent = realClock_.now() - frameStart;
-            const double wait = std::min(kLongestWait, director.getAnimationInterval() - spent);
-            if (wait > 0.001) {
-                SDL_Delay(static_cast<Uint32>(wait * 1000.0));
-            }
+            waitForWork(frameStart);
         }
     }
     director.setFrameTarget(renderer_.get());

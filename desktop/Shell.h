@@ -36,7 +36,8 @@ namespace desktop {
 // frame, after the player's data is saved.
 class Shell {
 public:
-    // `launched` is when the process started, for the first frame's timing line.
+    // `launched` is when the process started, for the first frame's timing line; its first
+    // step, "start", runs from then to the shell's making.
     explicit Shell(Options options,
                    LaunchTimer::Clock::time_point launched = LaunchTimer::Clock::now());
     ~Shell();
@@ -53,6 +54,9 @@ public:
     // Called once a frame, also while the engine's frame loop is stopped (the host's
     // video end is what restarts it).
     void setIdleTask(std::function<void(double seconds)> task) { idleTask_ = std::move(task); }
+    // How long the idle task may wait before it has something to do; a window's loop
+    // sleeps until then, the engine's next work or input, whichever comes first.
+    void setIdleDue(std::function<double()> due) { idleDue_ = std::move(due); }
     // Opens the sound player after the first frame; the real device unless told otherwise.
     void setAudioOpener(std::function<std::unique_ptr<engine::AudioEngine>()> opener) {
         audioOpener_ = std::move(opener);
@@ -110,6 +114,9 @@ private:
     // False when the app was there already.
     bool enterBackground(engine::Application& app);
     bool enterForeground(engine::Application& app);
+    // Sleeps after a pass that began at frameStart (real seconds) until the next frame is
+    // due, or longer while nothing is.
+    void waitForWork(double frameStart);
     // The frame intervals the clock moves at this pass.
     int clockSteps();
     void recordEnd();
@@ -136,6 +143,7 @@ private:
     long pass_ = 0;
     std::vector<InputEvent> scripted_;
     std::function<void(double)> idleTask_;
+    std::function<double()> idleDue_;
     std::function<std::unique_ptr<engine::AudioEngine>()> audioOpener_;
     LaunchTimer timer_;
     std::string rendererLabel_;

@@ -7,7 +7,8 @@
 #                                       all of them, each in a fresh clone (long)
 #
 # Builds build-perf (RelWithDebInfo, as the test command's normal build) if needed. The
-# window figures need a display: DISPLAY, or Xvfb, which is started for the run.
+# window figures need a display: DISPLAY, or Xvfb, which is started for the run. What an
+# untouched window costs, and the peers' figures, are scripts/idle-performance.sh's.
 set -eu
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -60,7 +61,9 @@ first_frames --offscreen
 
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  # Tall enough for the game's 720 x 1280 window at its real size (a smaller screen shrinks
+  # the window to fit, and every window figure with it).
+  Xvfb "$display" -screen 0 1600x1400x24 >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=$display
   sleep 1
@@ -73,11 +76,16 @@ fi
 echo "== A full frame of the largest stage in play (update, actions, drawing) =="
 "$repo/$build/bench/screens/bench_play" --benchmark_filter=PlayFrame --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_(median|stddev)' | sed 's/^/  /'
+echo "== Blending over a whole frame at phone sizes (time per pixel) =="
+"$repo/$build/bench/engine/draw/bench_engine_draw" --benchmark_filter=blendOverTheFrame \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
+  grep -E '_median' | sed 's/^/  /'
 
 echo "== Peak memory (maximum resident set) =="
 echo "  offscreen, main menu, 120 frames: $(peak_kib "$game" --offscreen --frames 120 --data-dir "$work/data") KiB"
 echo "  offscreen, level 120 in play, 600 frames: $(peak_kib "$game" --offscreen --frames 600 --level 120 --seed 1 --data-dir "$work/data") KiB"
 echo "  offscreen, 1080x2340, level 120, 600 frames: $(peak_kib "$game" --offscreen --screen 1080x2340 --frames 600 --level 120 --seed 1 --data-dir "$work/data") KiB"
+echo "  offscreen, the 200-tile stage (level 109, stage 3), 600 frames: $(peak_kib "$game" --offscreen --frames 600 --level 109 --stage 3 --seed 1 --data-dir "$work/data") KiB"
 if [ -n "${DISPLAY:-}" ]; then
   echo "  window, main menu, 120 frames: $(peak_kib "$game" --frames 120 --data-dir "$work/data") KiB"
 fi

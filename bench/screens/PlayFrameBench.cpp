@@ -2,6 +2,9 @@
 // pair in flight, its burst and its particles, drawn offscreen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -96,6 +99,7 @@ void playFrame(benchmark::State& state, int width, int height) {
         clock.advance(engine::ManualClock::kFrame);
         engine::director().mainLoop();
     }
+    const engine::FrameStats warm = renderer->getFrameStats();
     int frameInFlight = 0;
     for (auto _ : state) {
         if (frameInFlight == 0) {
@@ -107,6 +111,16 @@ void playFrame(benchmark::State& state, int width, int height) {
         engine::director().mainLoop();
     }
     state.counters["tiles"] = largest.tiles;
+    // Where the time goes as the frame grows: the pixels the draws cover (overdraw), the
+    // pixels of scaled and tinted copies made afresh, and the draw cache's fill.
+    const engine::FrameStats frames = renderer->getFrameStats();
+    const engine::DrawCacheStats cache = renderer->getDrawCacheStats();
+    const auto timed = static_cast<double>(std::max<std::uint64_t>(1, frames.frames - warm.frames));
+    state.counters["covered per frame"] =
+        static_cast<double>(frames.covered - warm.covered) / timed;
+    state.counters["copied per frame"] = static_cast<double>(frames.copied - warm.copied) / timed;
+    state.counters["cache MB"] = static_cast<double>(cache.bytes) / 1e6;
+    state.counters["cache copies"] = static_cast<double>(cache.entries);
     engine::director().setFrameTarget(nullptr);
     engine::resetDirector();
     engine::armatureData().clear();

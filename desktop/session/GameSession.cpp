@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/GameApplication.h"
 #include "desktop/DataFolder.h"
+#include "desktop/LaunchTimer.h"
 #include "desktop/Recording.h"
 #include "desktop/Shell.h"
 #include "desktop/session/DataFolderLock.h"
@@ -190,7 +192,12 @@ std::string windowTitleFor(std::string_view language) {
 }
 
 int runGame(const Options& given, const SessionHooks& hooks) {
-    const auto launched = std::chrono::steady_clock::now();
+    // The process's first run counts from the process's start (fork, exec, linking, static
+    // set-up), as a player waits; later runs in the same process (tests, the monkey) from
+    // their own start.
+    static bool firstRun = true;
+    const auto launched =
+        std::exchange(firstRun, false) ? LaunchTimer::processStart() : LaunchTimer::Clock::now();
     Options options = given;
 
     // A replay starts from what the recording says, in a data folder of its own.
@@ -217,6 +224,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
         options.frameGiven = true;
         options.language = start.language;
         options.level = start.level;
+        options.stage = start.stage;
         options.seed = start.seed;
         options.dataDir = replayFolder.path();
         options.drawEvery = start.drawEvery;
@@ -324,6 +332,7 @@ int runGame(const Options& given, const SessionHooks& hooks) {
             start.language = host.language();
             start.seed = *options.seed;
             start.level = options.level;
+            start.stage = options.stage;
             start.calendarSeconds = static_cast<long long>(now);
             start.utcOffsetSeconds = state::localUtcOffset(now);
             start.purchaseSession = purchases.session();
@@ -350,9 +359,10 @@ int runGame(const Options& given, const SessionHooks& hooks) {
         purchases.deliverResults();
         GameManage::watchVideo(seconds);
     });
+    shell.setIdleDue([&] { return host.secondsUntilDue(); });
     int code = 0;
     {
-        GameApplication app({options.level, options.seed});
+        GameApplication app({options.level, options.seed, options.stage});
         code = shell.run(app);
     }
     if (recordingOrReplaying) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "desktop/standins/FormLook.h"
 #include "engine/core/Director.h"
@@ -357,6 +358,21 @@ void HostStandIn::closeForm(Form form) {
     if (form == Form::Leaderboards || form == Form::Share) {
         dropForm(form);
     }
+}
+
+double HostStandIn::secondsUntilDue() const {
+    if (pendingKey_) {
+        return 0.0;
+    }
+    double due = std::numeric_limits<double>::infinity();
+    if (video_ == Video::Loading) {
+        due = std::max(0.0, loadLeft_);
+    }
+    if (overlay_ != Overlay::None) {
+        const double nextSecond = overlayLeft_ - (std::ceil(overlayLeft_) - 1.0);
+        due = std::min(due, std::max(0.0, std::min(overlayLeft_, nextSecond)));
+    }
+    return due;
 }
 
 int HostStandIn::secondsLeft() const {

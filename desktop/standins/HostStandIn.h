@@ -83,6 +83,10 @@ public:
     // Advances adverts and videos, acts on a key and keeps the forms on the running
     // scene; the shell calls it every pass of its loop.
     void update(double seconds);
+    // How long update() may go uncalled before it has something to do: 0 with a key to act
+    // on, the time to a video's load or to an overlay's next countdown second or end, and
+    // infinity when nothing runs on time.
+    double secondsUntilDue() const;
     // The player closes what covers the game.
     void dismissOverlay();
     Overlay overlay() const { return overlay_; }

@@ -86,6 +86,11 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
                       [&](const auto& e) { return !e->removed && e->target.get() == target; }));
 }
 
+bool ActionManager::hasRunningActions() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const auto& e) { return !e->removed && e->target->isRunning(); });
+}
+
 void ActionManager::update(float dt) {
     // A snapshot: call-backs may add or stop actions, or remove their own node.
     const auto entries = entries_;

@@ -28,6 +28,8 @@ public:
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
     void update(float dt);
+    // Whether an action would run at the next update (one of a node in the running scene).
+    bool hasRunningActions() const;
 
 private:
     struct Entry {

@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Scene.h"
 
@@ -181,6 +182,16 @@ void Director::shutdownScenes() {
         scene->onExit();
         scene->cleanup();
     }
+}
+
+double Director::secondsUntilDue() const {
+    if (!animating_ || ended_ || clock_ == nullptr) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (transition_ || !afterDraw_.empty() || actionManager_->hasRunningActions()) {
+        return 0.0;
+    }
+    return scheduler_->secondsUntilDue();
 }
 
 void Director::stopAnimation() {

@@ -61,6 +61,12 @@ public:
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const { return animating_; }
+    // How long the frame loop may sleep before a frame has something to do: 0 while
+    // anything moves (a per-frame update, an action, a scene change, work after a draw),
+    // the time left of the soonest scheduled task otherwise, and infinity when nothing is
+    // scheduled or the loop is stopped. Input and changes made outside a frame are the
+    // shell's to wake up for.
+    double secondsUntilDue() const;
     // Asks the shell to end the process after this frame.
     void end();
     bool isEnded() const { return ended_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Node.h"
 #include "engine/core/Prune.h"
@@ -101,6 +102,23 @@ void Scheduler::unscheduleAll() {
         std::move(list->begin(), list->end(), std::back_inserter(dropped));
         list->clear();
     }
+}
+
+double Scheduler::secondsUntilDue() const {
+    const auto runs = [](const auto& entry) {
+        return !entry->cancelled && entry->target->isRunning();
+    };
+    if (std::any_of(updates_.begin(), updates_.end(), runs)) {
+        return 0.0;
+    }
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& entry : tasks_) {
+        if (runs(entry)) {
+            soonest = std::min(soonest, std::max(0.0, static_cast<double>(entry->interval) -
+                                                          static_cast<double>(entry->elapsed)));
+        }
+    }
+    return soonest;
 }
 
 void Scheduler::update(float dt) {

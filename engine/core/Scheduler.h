@@ -35,6 +35,9 @@ public:
 
     // Runs one frame: updates first, in scheduling order, then the due tasks.
     void update(float dt);
+    // How long until anything runs: 0 while a per-frame update runs, the time left of the
+    // soonest task otherwise, infinity when nothing is scheduled for the running scene.
+    double secondsUntilDue() const;
 
 private:
     struct Entry;

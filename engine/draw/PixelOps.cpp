@@ -78,6 +78,32 @@ SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, in
     if (!out) {
         return nullptr;
     }
+    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f,
+                ta = tint.a / 255.0f;
+    if (part.w == width && part.h == height) {
+        // At its own size every pixel is its own only sample (the filters' second tap
+        // weighs 0), so the passes below reduce to this, to the last bit, without their
+        // buffer of floats (four times the picture's size).
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* in = sourceRow(source, part.y + y) + part.x;
+            auto* dst =
+                reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(out->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * out->pitch);
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = in[x];
+                if ((p >> 24) == 0u) {
+                    dst[x] = 0;
+                    continue;
+                }
+                const std::uint8_t alpha = toByte(static_cast<float>(p >> 24) * ta);
+                const float keep = output == AlphaKind::Premultiplied ? alpha / 255.0f : 1.0f;
+                dst[x] = packArgb({toByte(static_cast<float>((p >> 16) & 0xff) * tr * keep),
+                                   toByte(static_cast<float>((p >> 8) & 0xff) * tg * keep),
+                                   toByte(static_cast<float>(p & 0xff) * tb * keep), alpha});
+            }
+        }
+        return out;
+    }
     const AxisFilter across = makeFilter(part.w, width);
     const AxisFilter down = makeFilter(part.h, height);
 
@@ -104,8 +130,6 @@ SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, in
     }
 
     // Vertical pass, then back to straight colours with the tint applied.
-    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f,
-                ta = tint.a / 255.0f;
     for (int y = 0; y < height; ++y) {
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(out->pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * out->pitch);
@@ -192,18 +216,30 @@ void blendRow(const std::uint32_t* src, std::uint32_t* dst, int count) {
 
 namespace {
 
+// The part of the target a draw may touch.
+SDL_Rect clipArea(const SDL_Surface* target, const SDL_Rect* clip) {
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    SDL_Rect area = whole;
+    if (clip != nullptr && SDL_IntersectRect(&whole, clip, &area) == SDL_FALSE) {
+        area = {0, 0, 0, 0};
+    }
+    return area;
+}
+
 // Calls rowFn(src, dst, count) for every row of `picture` placed with its top-left at
-// (x, y) on `target`, clipped to the target; both must be ARGB8888.
+// (x, y) on `target`, clipped to the target and to `clip`; both must be ARGB8888.
 template <class RowFn>
-void forEachClippedRow(SDL_Surface* target, int x, int y, SDL_Surface* picture, RowFn&& rowFn) {
+void forEachClippedRow(SDL_Surface* target, int x, int y, SDL_Surface* picture,
+                       const SDL_Rect* clip, RowFn&& rowFn) {
     if (!isDirectTarget(target) || picture == nullptr ||
         picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
         return;
     }
-    const int x0 = std::max(0, x);
-    const int y0 = std::max(0, y);
-    const int x1 = std::min(target->w, x + picture->w);
-    const int y1 = std::min(target->h, y + picture->h);
+    const SDL_Rect area = clipArea(target, clip);
+    const int x0 = std::max(area.x, x);
+    const int y0 = std::max(area.y, y);
+    const int x1 = std::min(area.x + area.w, x + picture->w);
+    const int y1 = std::min(area.y + area.h, y + picture->h);
     if (x1 <= x0 || y1 <= y0) {
         return;
     }
@@ -231,12 +267,14 @@ void addRow(const std::uint32_t* src, std::uint32_t* dst, int count) {
 
 }  // namespace
 
-void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture) {
-    forEachClippedRow(target, x, y, picture, blendRow);
+void blendPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture,
+                        const SDL_Rect* clip) {
+    forEachClippedRow(target, x, y, picture, clip, blendRow);
 }
 
-void addPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture) {
-    forEachClippedRow(target, x, y, picture, addRow);
+void addPremultiplied(SDL_Surface* target, int x, int y, SDL_Surface* picture,
+                      const SDL_Rect* clip) {
+    forEachClippedRow(target, x, y, picture, clip, addRow);
 }
 
 namespace {
@@ -319,7 +357,7 @@ void narrow(double a, double b, double lo, double hi, double& from, double& to) 
 }  // namespace
 
 void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
-                      const AffineTransform& pictureToTarget) {
+                      const AffineTransform& pictureToTarget, const SDL_Rect* clip) {
     if (!isDirectTarget(target) || picture == nullptr ||
         picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
         return;
@@ -337,8 +375,9 @@ void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
     if (!std::isfinite(reach.minX()) || !std::isfinite(reach.maxY())) {
         return;
     }
-    const int y0 = pixelWithin(std::floor(reach.minY()), 0, target->h);
-    const int y1 = pixelWithin(std::ceil(reach.maxY()), 0, target->h);
+    const SDL_Rect area = clipArea(target, clip);
+    const int y0 = pixelWithin(std::floor(reach.minY()), area.y, area.y + area.h);
+    const int y1 = pixelWithin(std::ceil(reach.maxY()), area.y, area.y + area.h);
     const int xMin = pixelWithin(std::floor(reach.minX()), 0, target->w);
     const int xMax = pixelWithin(std::ceil(reach.maxX()), 0, target->w);
     auto texel = [&](int x, int y) -> std::uint32_t {
@@ -375,7 +414,17 @@ void blendTransformed(SDL_Surface* target, SDL_Surface* picture,
         // stay positive near the left and top edges.
         std::int64_t u = std::llround((u0 + inverse.a * first - 0.5 + 1.0) * kOne);
         std::int64_t v = std::llround((v0 + inverse.b * first - 0.5 + 1.0) * kOne);
-        for (int px = first; px < last; ++px, u += du, v += dv) {
+        // A clip starts the row later by whole steps, so each pixel gets the very position
+        // an unclipped draw gives it.
+        int start = first;
+        if (start < area.x) {
+            const auto skipped = static_cast<std::int64_t>(area.x - start);
+            u += skipped * du;
+            v += skipped * dv;
+            start = area.x;
+        }
+        const int end = std::min(last, area.x + area.w);
+        for (int px = start; px < end; ++px, u += du, v += dv) {
             if (u <= 0 || v <= 0) {
                 continue;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -16,6 +17,9 @@ constexpr std::string_view kTag = "draw";
 // Below this much drift over the whole box a transform counts as axis-aligned.
 constexpr float kAlignedTolerancePixels = 0.01f;
 constexpr int kMaxPreparedSide = 4096;
+// Drawing only changes, the uploads and copies of destroyed pictures are let go of once in
+// this many frames.
+constexpr std::uint64_t kPruneEveryFrames = 30;
 
 bool isWhiteOpaque(Color4B c) {
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
@@ -213,7 +217,11 @@ void Renderer::clearDrawCache() {
 }
 
 Canvas& Renderer::beginFrame() {
-    dropDeadTextures();
+    // Copies of pictures that are gone only take room: a frame that may draw nothing need
+    // not walk the whole cache for them every time.
+    if (!onlyChanges_ || frameStats_.frames % kPruneEveryFrames == 0) {
+        dropDeadTextures();
+    }
     int wholeWidth = 0;
     int wholeHeight = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &wholeWidth, &wholeHeight);
@@ -264,46 +272,344 @@ Canvas& Renderer::beginFrame() {
             clearDrawCache();  // its copies were made for direct blending
         }
     }
-    if (clearOnBegin_) {
-        if (bars) {
-            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-            SDL_RenderClear(renderer_.get());  // the whole window, bars included
-            SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
-                                   clearColor_.a);
-            SDL_RenderFillRect(renderer_.get(), nullptr);
-            SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
-        } else {
-            SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
-                                   clearColor_.a);
-            SDL_RenderClear(renderer_.get());
-        }
-        queued_ = true;
+    wholeWidth_ = wholeWidth;
+    wholeHeight_ = wholeHeight;
+    keeping_ = onlyChanges_ && clearOnBegin_ && fixedPixelsPerUnit_ <= 0.0f;
+    if (keeping_) {
+        kept_.clear();
+    } else if (clearOnBegin_) {
+        clearWhole();
     }
     inFrame_ = true;
     return *this;
+}
+
+void Renderer::clearWhole() {
+    const bool bars = viewport_.w != wholeWidth_ || viewport_.h != wholeHeight_;
+    if (bars) {
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());  // the whole window, bars included
+        SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
+                               clearColor_.a);
+        SDL_RenderFillRect(renderer_.get(), nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
+                               clearColor_.a);
+        SDL_RenderClear(renderer_.get());
+    }
+    queued_ = true;
 }
 
 void Renderer::endFrame() {
     if (!inFrame_) {
         return;
     }
+    ++frameStats_.frames;
+    if (keeping_) {
+        keeping_ = false;
+        const bool sameGround =
+            !wholeFrameDue_ && SDL_RectEquals(&viewport_, &lastViewport_) &&
+            wholeWidth_ == lastWholeWidth_ && wholeHeight_ == lastWholeHeight_ &&
+            clearColor_ == lastClearColor_ &&
+            (direct_ != nullptr ? direct_->pixels : nullptr) == lastPixels_ &&
+            std::memcmp(&unitsToPixels_, &lastUnitsToPixels_, sizeof unitsToPixels_) == 0;
+        // Only pixels of our own keep what the last frame left in them.
+        const bool partsServe = sameGround && direct_ != nullptr && !accelerated_ &&
+                                (surface_ != nullptr || directWindow_);
+        std::vector<SDL_Rect> damage;
+        bool whole = !partsServe;
+        if (partsServe) {
+            damage = changedArea();
+            if (damage.empty()) {
+                skipFrame();
+                return;
+            }
+            whole = damage.size() == 1 && damage.front().w == outputWidth_ &&
+                    damage.front().h == outputHeight_;
+        } else if (sameGround && direct_ == nullptr && changedArea().empty()) {
+            // Drawn elsewhere (a GPU): an unchanged frame is still not drawn again.
+            skipFrame();
+            return;
+        }
+        drawKept(whole, damage);
+        return;
+    }
+    lastFrameDrew_ = true;
+    ++frameStats_.drawn;
+    frameStats_.pixels += static_cast<std::uint64_t>(outputWidth_) * outputHeight_;
+    if (finishDrawing()) {
+        SDL_RenderPresent(renderer_.get());
+    }
+}
+
+void Renderer::countCovered(const Rect& box) {
+    // Within this frame's part being drawn, as the draw itself is clipped.
+    float x0 = std::max(0.0f, box.minX());
+    float y0 = std::max(0.0f, box.minY());
+    float x1 = std::min(static_cast<float>(outputWidth_), box.maxX());
+    float y1 = std::min(static_cast<float>(outputHeight_), box.maxY());
+    if (clip_ != nullptr) {
+        x0 = std::max(x0, static_cast<float>(clip_->x));
+        y0 = std::max(y0, static_cast<float>(clip_->y));
+        x1 = std::min(x1, static_cast<float>(clip_->x + clip_->w));
+        y1 = std::min(y1, static_cast<float>(clip_->y + clip_->h));
+    }
+    if (x1 > x0 && y1 > y0) {
+        frameStats_.covered += static_cast<std::uint64_t>((x1 - x0) * (y1 - y0) + 0.5f);
+    }
+}
+
+bool Renderer::finishDrawing() {
     inFrame_ = false;
     SDL_RenderFlush(renderer_.get());
     queued_ = false;
     if (window_ == nullptr) {
+        return false;
+    }
+    keepWindowFrame();
+    return true;
+}
+
+void Renderer::skipFrame() {
+    inFrame_ = false;
+    lastFrameDrew_ = false;
+    std::swap(kept_, lastKept_);
+    kept_.clear();
+}
+
+void Renderer::keepWindowFrame() {
+    if (!keepLastFrame_) {
         return;
     }
-    if (keepLastFrame_) {
-        lastFrame_.width = outputWidth_;
-        lastFrame_.height = outputHeight_;
-        lastFrame_.argb.assign(static_cast<std::size_t>(outputWidth_) * outputHeight_, 0);
-        if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                 lastFrame_.argb.data(), outputWidth_ * 4) != 0) {
-            lastFrame_ = {};
+    lastFrame_.width = outputWidth_;
+    lastFrame_.height = outputHeight_;
+    lastFrame_.argb.assign(static_cast<std::size_t>(outputWidth_) * outputHeight_, 0);
+    if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                             lastFrame_.argb.data(), outputWidth_ * 4) != 0) {
+        lastFrame_ = {};
+    }
+}
+
+void Renderer::setDrawOnlyChanges(bool on) {
+    onlyChanges_ = on;
+    wholeFrameDue_ = true;
+}
+
+bool Renderer::DrawCommand::sameDraw(const DrawCommand& other) const {
+    // Bit for bit: a draw that moved by any amount may land on other pixels.
+    return textureId == other.textureId && textureVersion == other.textureVersion &&
+           blend == other.blend && color == other.color &&
+           std::memcmp(&source, &other.source, sizeof source) == 0 &&
+           std::memcmp(&world, &other.world, sizeof world) == 0 &&
+           std::memcmp(&size, &other.size, sizeof size) == 0;
+}
+
+bool Renderer::keep(const Texture* texture, const Rect& source, const AffineTransform& world,
+                    Size size, Color4B color) {
+    const AffineTransform m = unitsToPixels_ * world;
+    const Rect box = m.applyToRect(Rect(0, 0, size.width, size.height));
+    if (!std::isfinite(box.minX()) || !std::isfinite(box.minY()) || !std::isfinite(box.maxX()) ||
+        !std::isfinite(box.maxY())) {
+        return false;
+    }
+    // A draw's soft edges reach a little past its box.
+    constexpr float kReach = 2.0f;
+    const float x0 = std::max(0.0f, std::floor(box.minX() - kReach));
+    const float y0 = std::max(0.0f, std::floor(box.minY() - kReach));
+    const float x1 = std::min(static_cast<float>(outputWidth_), std::ceil(box.maxX() + kReach));
+    const float y1 = std::min(static_cast<float>(outputHeight_), std::ceil(box.maxY() + kReach));
+    if (x1 <= x0 || y1 <= y0) {
+        return false;  // wholly outside: drawing it would leave no mark
+    }
+    DrawCommand& command = kept_.emplace_back();
+    command.texture = texture;
+    if (texture != nullptr) {
+        command.textureId = texture->getId();
+        command.textureVersion = texture->getVersion();
+    }
+    command.source = source;
+    command.world = world;
+    command.size = size;
+    command.color = color;
+    command.blend = getBlendMode();
+    command.bounds = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                      static_cast<int>(y1 - y0)};
+    return true;
+}
+
+std::vector<SDL_Rect> Renderer::changedArea() const {
+    const std::size_t before = lastKept_.size();
+    const std::size_t now = kept_.size();
+    std::size_t head = 0;
+    while (head < before && head < now && lastKept_[head].sameDraw(kept_[head])) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < before - head && tail < now - head &&
+           lastKept_[before - 1 - tail].sameDraw(kept_[now - 1 - tail])) {
+        ++tail;
+    }
+    // Rectangles close together are drawn as one; many scattered ones become a few.
+    constexpr int kNear = 16;
+    constexpr std::size_t kMostRects = 8;
+    auto area = [](const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; };
+    std::vector<SDL_Rect> rects;
+    auto add = [&](const SDL_Rect& bounds) {
+        for (SDL_Rect& rect : rects) {
+            const SDL_Rect grown{rect.x - kNear, rect.y - kNear, rect.w + 2 * kNear,
+                                 rect.h + 2 * kNear};
+            if (SDL_HasIntersection(&grown, &bounds) == SDL_TRUE) {
+                SDL_UnionRect(&rect, &bounds, &rect);
+                return;
+            }
+        }
+        if (rects.size() < kMostRects) {
+            rects.push_back(bounds);
+            return;
+        }
+        auto cheapest = rects.begin();
+        long long growth = -1;
+        for (auto it = rects.begin(); it != rects.end(); ++it) {
+            SDL_Rect joined;
+            SDL_UnionRect(&*it, &bounds, &joined);
+            const long long more = area(joined) - area(*it);
+            if (growth < 0 || more < growth) {
+                growth = more;
+                cheapest = it;
+            }
+        }
+        SDL_UnionRect(&*cheapest, &bounds, &*cheapest);
+    };
+    if (before == now) {
+        // The same number of draws: a pixel that no changed draw touches meets the same
+        // draws in the same order, so only the changed ones' places are drawn again.
+        for (std::size_t i = head; i < now - tail; ++i) {
+            if (!lastKept_[i].sameDraw(kept_[i])) {
+                add(lastKept_[i].bounds);
+                add(kept_[i].bounds);
+            }
+        }
+    } else {
+        for (std::size_t i = head; i < before - tail; ++i) {
+            add(lastKept_[i].bounds);
+        }
+        for (std::size_t i = head; i < now - tail; ++i) {
+            add(kept_[i].bounds);
         }
     }
-    SDL_RenderPresent(renderer_.get());
+    // Unions may have come to overlap; overlapping parts would be drawn twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                if (SDL_HasIntersection(&rects[i], &rects[j]) == SDL_TRUE) {
+                    SDL_UnionRect(&rects[i], &rects[j], &rects[i]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+    }
+    long long changed = 0;
+    for (const SDL_Rect& rect : rects) {
+        changed += area(rect);
+    }
+    const long long everything = static_cast<long long>(outputWidth_) * outputHeight_;
+    if (!rects.empty() && changed * 2 > everything) {
+        return {SDL_Rect{0, 0, outputWidth_, outputHeight_}};
+    }
+    return rects;
+}
+
+void Renderer::drawKept(bool whole, const std::vector<SDL_Rect>& damage) {
+    auto replay = [&](const SDL_Rect* within) {
+        for (const DrawCommand& command : kept_) {
+            if (within != nullptr && SDL_HasIntersection(&command.bounds, within) == SDL_FALSE) {
+                continue;
+            }
+            setBlendMode(command.blend);
+            if (command.texture != nullptr) {
+                drawTextureNow(*command.texture, command.source, command.world, command.size,
+                               command.color);
+            } else {
+                fillRectNow(command.world, command.size, command.color);
+            }
+        }
+        setBlendMode(BlendMode::Normal);
+    };
+    if (whole) {
+        clearWhole();
+        replay(nullptr);
+        frameStats_.pixels += static_cast<std::uint64_t>(outputWidth_) * outputHeight_;
+    } else {
+        for (const SDL_Rect& rect : damage) {
+            clip_ = &rect;
+            SDL_RenderSetClipRect(renderer_.get(), &rect);
+            SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_.get(), clearColor_.r, clearColor_.g, clearColor_.b,
+                                   clearColor_.a);
+            SDL_RenderFillRect(renderer_.get(), &rect);
+            SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+            queued_ = true;
+            replay(&rect);
+            flushQueued();
+            SDL_RenderSetClipRect(renderer_.get(), nullptr);
+            clip_ = nullptr;
+            frameStats_.pixels += static_cast<std::uint64_t>(rect.w) * rect.h;
+        }
+        ++frameStats_.partial;
+    }
+    ++frameStats_.drawn;
+    lastFrameDrew_ = true;
+    wholeFrameDue_ = false;
+    lastViewport_ = viewport_;
+    lastWholeWidth_ = wholeWidth_;
+    lastWholeHeight_ = wholeHeight_;
+    lastClearColor_ = clearColor_;
+    lastPixels_ = direct_ != nullptr ? direct_->pixels : nullptr;
+    lastUnitsToPixels_ = unitsToPixels_;
+    std::swap(kept_, lastKept_);
+    kept_.clear();
+    if (!finishDrawing()) {
+        return;
+    }
+    if (whole) {
+        SDL_RenderPresent(renderer_.get());
+        return;
+    }
+    std::vector<SDL_Rect> shown = damage;
+    for (SDL_Rect& rect : shown) {
+        rect.x += viewport_.x;
+        rect.y += viewport_.y;
+    }
+    SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
+}
+
+void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) {
+    if (!inFrame_ || color.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f)) {
+        return;
+    }
+    if (keeping_) {
+        keep(nullptr, Rect(), world, size, color);
+        return;
+    }
+    fillRectNow(world, size, color);
+}
+
+void Renderer::drawTexture(const Texture& texture, const Rect& source, const AffineTransform& world,
+                           Size size, Color4B tint) {
+    if (!inFrame_ || tint.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f) ||
+        texture.getSurface() == nullptr) {
+        return;
+    }
+    if (keeping_) {
+        keep(&texture, source, world, size, tint);
+        return;
+    }
+    drawTextureNow(texture, source, world, size, tint);
 }
 
 Image Renderer::readPixels() {
@@ -394,6 +700,7 @@ const Renderer::Prepared* Renderer::prepared(const Texture& texture, const SDL_R
         return &*found->second;
     }
     ++misses_;
+    frameStats_.copied += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     const bool direct = direct_ != nullptr;
     SurfacePtr pixels = scaleAndTint(texture.getSurface(), source, width, height, tint,
                                      direct ? AlphaKind::Premultiplied : AlphaKind::Straight);
@@ -477,8 +784,8 @@ void Renderer::drawQuad(SDL_Texture* texture, const SDL_Rect* source, int textur
     queued_ = true;
 }
 
-void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) {
-    if (!inFrame_ || color.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f)) {
+void Renderer::fillRectNow(const AffineTransform& world, Size size, Color4B color) {
+    if (color.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f)) {
         return;
     }
     const AffineTransform m = unitsToPixels_ * world;
@@ -487,6 +794,7 @@ void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) 
         box.minY() >= outputHeight_) {
         return;
     }
+    countCovered(box);
     // SDL draws untextured shapes, rectangles and triangles alike, in this mode. An opaque
     // colour laid over anything is that colour, so it is stored as it is instead of being
     // blended pixel by pixel (the full-screen backgrounds).
@@ -522,9 +830,9 @@ void Renderer::fillRect(const AffineTransform& world, Size size, Color4B color) 
     }
 }
 
-void Renderer::drawTexture(const Texture& texture, const Rect& source, const AffineTransform& world,
-                           Size size, Color4B tint) {
-    if (!inFrame_ || tint.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f) ||
+void Renderer::drawTextureNow(const Texture& texture, const Rect& source,
+                              const AffineTransform& world, Size size, Color4B tint) {
+    if (tint.a == 0 || !(size.width > 0.0f) || !(size.height > 0.0f) ||
         texture.getSurface() == nullptr) {
         return;
     }
@@ -540,6 +848,7 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
         box.maxY() <= 0 || box.minX() >= outputWidth_ || box.minY() >= outputHeight_) {
         return;
     }
+    countCovered(box);
     const bool aligned =
         std::abs(m.b) * size.width + std::abs(m.c) * size.height < kAlignedTolerancePixels;
     // Mirrored on an axis when the transform turns it over.
@@ -577,7 +886,7 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
                 size.width / static_cast<float>(src.w),   0.0f, 0.0f,
                 -size.height / static_cast<float>(src.h), 0.0f, size.height};
             flushQueued();
-            blendTransformed(direct_, copy->pixels.get(), m * pictureToNode);
+            blendTransformed(direct_, copy->pixels.get(), m * pictureToNode, clip_);
             return;
         }
     }
@@ -608,7 +917,7 @@ void Renderer::drawTexture(const Texture& texture, const Rect& source, const Aff
         if (const Prepared* copy = prepared(texture, src, dst.w, dst.h, tint)) {
             if (copy->pixels) {
                 flushQueued();
-                blendPremultiplied(direct_, dst.x, dst.y, copy->pixels.get());
+                blendPremultiplied(direct_, dst.x, dst.y, copy->pixels.get(), clip_);
             } else {
                 SDL_RenderCopy(renderer_.get(), copy->texture.get(), nullptr, &dst);
                 queued_ = true;
@@ -637,7 +946,7 @@ void Renderer::drawAdditive(const Texture& texture, const SDL_Rect& src, const A
         if (const Prepared* copy = prepared(texture, src, aligned->w, aligned->h, tint)) {
             if (copy->pixels) {
                 flushQueued();
-                addPremultiplied(direct_, aligned->x, aligned->y, copy->pixels.get());
+                addPremultiplied(direct_, aligned->x, aligned->y, copy->pixels.get(), clip_);
                 return;
             }
         }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Canvas.h"
 #include "engine/draw/Image.h"
@@ -22,6 +23,19 @@ class Texture;
 // outerWidth x outerHeight pixels: where a resized window shows the picture, the rest being
 // bars. The whole output when either size is not positive.
 SDL_Rect letterbox(int outerWidth, int outerHeight, int frameWidth, int frameHeight);
+
+// What the frames drawn so far cost: how many were asked for, how many changed something
+// and were drawn (whole or in part), how many pixels were drawn again, and in all the draws
+// the pixels their boxes cover within the output (the overdraw) and the pixels of the
+// prepared copies made (scaled and tinted pictures not in the cache).
+struct FrameStats {
+    std::uint64_t frames = 0;
+    std::uint64_t drawn = 0;
+    std::uint64_t partial = 0;
+    std::uint64_t pixels = 0;
+    std::uint64_t covered = 0;
+    std::uint64_t copied = 0;
+};
 
 struct DrawCacheStats {
     std::size_t entries = 0;
@@ -104,6 +118,20 @@ public:
     // Where the picture sits in the window's pixels (the whole output offscreen).
     SDL_Rect getViewport() const { return viewport_; }
 
+    // Frames are drawn only where they differ from the last: a frame whose draws are all
+    // the last frame's (the same pictures, versions, places, tints and order) is neither
+    // drawn nor presented, and one that changes a part redraws and presents only that part
+    // where the pixels are the renderer's own (offscreen, SDL's software renderer); other
+    // renderers draw a changed frame whole. The pixels are always those of a whole frame.
+    // Off by default: render targets draw in passes that build on each other.
+    void setDrawOnlyChanges(bool on);
+    bool isDrawingOnlyChanges() const { return onlyChanges_; }
+    // The next frame is drawn whole (the window's pixels were lost or shown elsewhere).
+    void invalidate() { wholeFrameDue_ = true; }
+    // Whether the last frame drew anything (always true unless drawing only changes).
+    bool lastFrameDrew() const { return lastFrameDrew_; }
+    FrameStats getFrameStats() const { return frameStats_; }
+
     // Window frames are gone once presented; keeping reads each one back first (costly,
     // for screenshots). Offscreen frames are always readable.
     void setKeepLastFrame(bool keep) { keepLastFrame_ = keep; }
@@ -154,7 +182,42 @@ private:
         std::size_t bytes = 0;
     };
 
+    // One draw of a frame, kept to compare with the next frame and to draw it again.
+    struct DrawCommand {
+        const Texture* texture = nullptr;  // alive for this frame only; compared by id
+        std::uint64_t textureId = 0;
+        std::uint64_t textureVersion = 0;
+        Rect source;
+        AffineTransform world;
+        Size size;
+        Color4B color;
+        BlendMode blend = BlendMode::Normal;
+        SDL_Rect bounds{0, 0, 0, 0};  // the output pixels it may touch
+        bool sameDraw(const DrawCommand& other) const;
+    };
+
     bool finishSetUp();
+    // Keeps a draw of a frame drawn only where it changed; false when it draws nothing.
+    bool keep(const Texture* texture, const Rect& source, const AffineTransform& world, Size size,
+              Color4B color);
+    void clearWhole();
+    // Reads a window frame back when frames are kept (screenshots, recordings).
+    void keepWindowFrame();
+    // Ends a drawn frame: its draws flushed and, in a window, the frame kept when asked;
+    // true when there is a window to present it in.
+    bool finishDrawing();
+    // Ends a frame that changed nothing: nothing drawn, nothing presented.
+    void skipFrame();
+    // Adds a draw's box (output pixels) to the frame statistics' overdraw.
+    void countCovered(const Rect& box);
+    // Draws the kept frame: whole, or only in `damage`; then presents it.
+    void drawKept(bool whole, const std::vector<SDL_Rect>& damage);
+    // The output pixels that differ between the last frame's draws and this one's, as a
+    // few rectangles.
+    std::vector<SDL_Rect> changedArea() const;
+    void fillRectNow(const AffineTransform& world, Size size, Color4B color);
+    void drawTextureNow(const Texture& texture, const Rect& source, const AffineTransform& world,
+                        Size size, Color4B tint);
     SDL_Texture* upload(const Texture& texture);
     const Prepared* prepared(const Texture& texture, const SDL_Rect& source, int width, int height,
                              Color4B tint);
@@ -181,6 +244,25 @@ private:
     SurfacePtr directView_;
     bool cacheEnabled_ = false;
     std::size_t cacheBudget_ = std::size_t{48} << 20;
+
+    bool onlyChanges_ = false;
+    bool keeping_ = false;  // this frame's draws are kept, not drawn yet
+    bool wholeFrameDue_ = true;
+    bool lastFrameDrew_ = false;
+    std::vector<DrawCommand> kept_;
+    std::vector<DrawCommand> lastKept_;
+    // What the last drawn frame was drawn against; any change draws the next one whole.
+    SDL_Rect lastViewport_{0, 0, 0, 0};
+    int wholeWidth_ = 0;  // the output, bars included
+    int wholeHeight_ = 0;
+    int lastWholeWidth_ = 0;
+    int lastWholeHeight_ = 0;
+    void* lastPixels_ = nullptr;
+    Color4B lastClearColor_{0, 0, 0, 255};
+    AffineTransform lastUnitsToPixels_;
+    // Where the draws of a partial frame may land (viewport pixels), or nullptr.
+    const SDL_Rect* clip_ = nullptr;
+    FrameStats frameStats_;
 
     bool inFrame_ = false;
     bool queued_ = false;

@@ -21,6 +21,9 @@ namespace {
 constexpr std::string_view kTag = "audio";
 constexpr int kFrequency = 44100;
 constexpr int kChunkFrames = 1024;
+// SDL's dummy driver plays nothing and sleeps a period between mixes, and closing the device
+// waits for that sleep to end (46 ms or more at the usual period); a short one ends at once.
+constexpr int kSilentDriverChunkFrames = 256;
 // Pitches are cached in hundredths, so a slowly drifting pitch cannot grow the cache
 // without bound.
 constexpr int kPitchSteps = 100;
@@ -64,7 +67,10 @@ public:
                 std::string("MP3 decoding is unavailable (") + Mix_GetError() +
                     "); MP3 sounds will not play");
         }
-        if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const bool silentDriver = driver != nullptr && std::string_view(driver) == "dummy";
+        if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2,
+                          silentDriver ? kSilentDriverChunkFrames : kChunkFrames) != 0) {
             log(LogLevel::Warning, kTag,
                 std::string("cannot open the audio device (") + Mix_GetError() + "); sound is off");
             return nullptr;

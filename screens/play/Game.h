@@ -107,6 +107,9 @@ public:
     void initView();
     // The banner of stage stageIndex sliding across, then the stage itself.
     void showStage();
+    // Plays stage `index` (from 0) of the level first instead of its first stage, its banner
+    // showing that stage (level designers); only while the first banner still runs.
+    void startAtStage(int index);
     void refreshProps() override;
     bool isBoardLive() const override { return isPlaying; }
     void openPausePanel() override;

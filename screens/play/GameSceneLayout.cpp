@@ -245,6 +245,15 @@ void Game::showStage() {
         })));
 }
 
+void Game::startAtStage(int index) {
+    if (isPlaying || getChildByTag(kBannerTag) == nullptr) {
+        return;
+    }
+    removeChildByTag(kBannerTag);
+    stageIndex = index;
+    showStage();
+}
+
 void Game::enterPause(engine::Ref*, engine::ui::Widget::TouchEventType type) {
     if (type != engine::ui::Widget::TouchEventType::Ended) {
         return;

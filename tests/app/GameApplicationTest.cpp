@@ -273,6 +273,23 @@ TEST_F(LaunchTest, LevelAskedForOpensAtOnceAndAMissingOneIsRefused) {
     EXPECT_FALSE(launch(720, 1280, false, {100000, std::nullopt}));
 }
 
+TEST_F(LaunchTest, AStageAskedForIsTheFirstPlayedAndOneTheLevelLacksIsRefused) {
+    ASSERT_TRUE(launch(720, 1280, false, {120, 3u, 3}));
+    Game* game = running<Game>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->stageIndex, 2);
+    runSeconds(3.0);  // past the banner
+    EXPECT_EQ(game->currentLayoutName(), GameManage::levelJson[119][2].asString())
+        << "the third stage's layout is built";
+    EXPECT_EQ(game->stageIndex, 2);
+    TearDown();
+    SetUp();
+    EXPECT_FALSE(launch(720, 1280, false, {120, 3u, 4})) << "level 120 has three stages";
+    TearDown();
+    SetUp();
+    EXPECT_FALSE(launch(720, 1280, false, {120, 3u, 0}));
+}
+
 // --- Going to the background and coming back ---
 
 TEST_F(LaunchTest, BackgroundDuringLivePlayPausesBehindOnePanelAndFreezesTheClock) {

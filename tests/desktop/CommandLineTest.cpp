@@ -38,6 +38,14 @@ TEST(CommandLineTest, LevelAndSeedChooseTheFirstGame) {
     EXPECT_EQ(result.options->seed, 4294967295u);
 }
 
+TEST(CommandLineTest, AStageOfTheLevelToStartAt) {
+    const auto result = parse({"--level", "120", "--stage", "3"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->level, 120);
+    EXPECT_EQ(result.options->stage, 3);
+    EXPECT_FALSE(parse({"--level", "120"}).options->stage);
+}
+
 TEST(CommandLineTest, RecordAndReplayNameTheirFiles) {
     const auto recorded = parse({"--record", "bug.replay", "--level", "4", "--lang", "zh"});
     ASSERT_TRUE(recorded.options) << recorded.error;
@@ -90,6 +98,10 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
         {"--level", "0"},
         {"--level", "-2"},
         {"--level", "3x"},
+        {"--stage", "2"},  // a stage is one of a level's
+        {"--level", "3", "--stage"},
+        {"--level", "3", "--stage", "0"},
+        {"--level", "3", "--stage", "two"},
         {"--seed"},
         {"--seed", ""},
         {"--seed", "-1"},
@@ -110,6 +122,7 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
         {"--replay", "bug.replay", "--record", "again.replay"},
         {"--replay", "bug.replay", "--seed", "3"},
         {"--replay", "bug.replay", "--level", "3"},
+        {"--replay", "bug.replay", "--stage", "3"},
         {"--replay", "bug.replay", "--lang", "zh"},
         {"--replay", "bug.replay", "--screen", "1080x2340"},
         {"--replay", "bug.replay", "--data-dir", "elsewhere"},
@@ -161,7 +174,7 @@ TEST(CommandLineTest, UsageNamesEveryOption) {
     const std::string text = desktop::usage("orchard-tiles");
     for (const char* option :
          {"--screen", "--lang", "--data-dir", "--offscreen", "--frames", "--screenshot",
-          "--renderer", "--level", "--seed", "--adverts", "--help"}) {
+          "--renderer", "--level", "--stage", "--seed", "--adverts", "--help"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,50 @@ TEST(LaunchTimer, FirstFrameLineNamesEveryStepInWholeMilliseconds) {
     for (const Case& c : cases) {
         EXPECT_EQ(desktop::firstFrameLine(c.total, c.steps, c.audio), c.expected);
     }
+}
+
+TEST(LaunchTimer, TheProcessStartIsTheCpuTimeWhereItFitsTheKernelsTickElseTheTicksMiddle) {
+    struct Case {
+        long long startTicks;
+        long perSecond;
+        double bootNow;
+        double ranOrWaited;
+        double expected;  // NaN: no answer
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        // Started between 10.00 and 10.01 s after boot; now 10.05: 40 to 50 ms ago.
+        {1000, 100, 10.05, 0.043, 0.043},
+        {1000, 100, 10.05, 0.0401, 0.0401},
+        {1000, 100, 10.05, 0.0499, 0.0499},
+        // It slept (the CPU time falls short) or the figure is missing: the tick's middle.
+        {1000, 100, 10.05, 0.012, 0.045},
+        {1000, 100, 10.05, nan, 0.045},
+        // More CPU time than the tick allows is not believed.
+        {1000, 100, 10.05, 0.300, 0.045},
+        // Started in the last tick.
+        {1004, 100, 10.05, 0.002, 0.002},
+        // Figures that make no sense.
+        {1000, 100, 9.0, 0.001, nan},
+        {-1, 100, 10.05, 0.043, nan},
+        {1000, 0, 10.05, 0.043, nan},
+    };
+    for (const Case& c : cases) {
+        const double got =
+            desktop::secondsSinceStart(c.startTicks, c.perSecond, c.bootNow, c.ranOrWaited);
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(got)) << c.startTicks << " " << c.bootNow;
+        } else {
+            EXPECT_NEAR(got, c.expected, 1e-9) << c.ranOrWaited;
+        }
+    }
+}
+
+// Taken while the test program's statics are set up, before main.
+const auto staticSetUp = desktop::LaunchTimer::Clock::now();
+
+TEST(LaunchTimer, TheProcessStartedBeforeItsStaticSetUp) {
+    EXPECT_LE(desktop::LaunchTimer::processStart(), staticSetUp);
 }
 
 }  // namespace

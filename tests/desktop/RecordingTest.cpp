@@ -30,6 +30,7 @@ desktop::Recording sample() {
     start.language = "zh";
     start.seed = 4294967295u;
     start.level = 67;
+    start.stage = 2;
     start.calendarSeconds = 1798156800;
     start.utcOffsetSeconds = -18000;
     start.purchaseSession = "00ff00ff00ff00ff";
@@ -78,6 +79,7 @@ TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(read.start.language, "zh");
     EXPECT_EQ(read.start.seed, 4294967295u);
     EXPECT_EQ(read.start.level, 67);
+    EXPECT_EQ(read.start.stage, 2);
     EXPECT_EQ(read.start.calendarSeconds, 1798156800);
     EXPECT_EQ(read.start.utcOffsetSeconds, -18000);
     EXPECT_EQ(read.start.purchaseSession, "00ff00ff00ff00ff");
@@ -152,6 +154,7 @@ TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
         {"orchard-tiles recording 1\nseed 4294967296\n", "the seed must be a whole number"},
         {"orchard-tiles recording 1\nseed 1\nseed 2\n", "line 3: \"seed\" is given twice"},
         {"orchard-tiles recording 1\nlevel 0\n", "the level must be a whole number from 1"},
+        {"orchard-tiles recording 1\nstage 0\n", "the stage must be a whole number from 1"},
         {"orchard-tiles recording 1\ncalendar 0 90000\n", "an offset of at most 18 hours"},
         {"orchard-tiles recording 1\npurchase-session ABC\n", "lower-case hex digits"},
         {"orchard-tiles recording 1\nvolume 3\n", "unknown line \"volume\" before \"start\""},

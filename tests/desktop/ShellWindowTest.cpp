@@ -19,6 +19,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Renderer.h"
 #include "engine/draw/SpriteFrame.h"
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
@@ -55,6 +56,28 @@ public:
 
     std::vector<engine::Vec2> began;
     std::vector<engine::KeyCode> keys;
+};
+
+// A still picture that takes another colour when touched.
+class StillPicture : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        engine::director().screen().setDesignResolution({720, 1280},
+                                                        engine::ResolutionPolicy::FixedHeight);
+        auto* scene = engine::Scene::create();
+        auto* ground = engine::LayerColor::create(kPaint);
+        scene->addChild(ground);
+        auto* touches = engine::TouchListener::create();
+        touches->onTouchBegan = [ground](engine::Touch*) {
+            ground->setColor({20, 160, 70});
+            return true;
+        };
+        engine::director().eventDispatcher().addListener(touches, scene);
+        engine::director().runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
 };
 
 class ShellWindowTest : public ::testing::Test {
@@ -161,6 +184,34 @@ TEST_F(ShellWindowTest, ATallerWindowPutsTheBarsAboveAndBelow) {
     ASSERT_EQ(app.began.size(), 1u);
     EXPECT_FLOAT_EQ(app.began[0].x, 180.0f);
     EXPECT_FLOAT_EQ(app.began[0].y, 1120.0f);
+}
+
+TEST_F(ShellWindowTest, AnIdleWindowDrawsNoFrameUntilSomethingChanges) {
+    options.frames = 12;
+    StillPicture app;
+    desktop::Shell shell(options);
+    ASSERT_TRUE(shell.start());
+    std::vector<std::uint64_t> drawn;  // frames drawn so far, after each pass
+    shell.setPassObserver([&](long pass) {
+        const auto* renderer =
+            dynamic_cast<const engine::Renderer*>(engine::director().getFrameTarget());
+        drawn.push_back(renderer != nullptr ? renderer->getFrameStats().drawn : 0);
+        if (pass == 6) {
+            pushClick(360, 640);
+        }
+        return true;
+    });
+    EXPECT_EQ(shell.run(app), 0);
+    ASSERT_EQ(drawn.size(), 12u);
+    // The first frame, then nothing until the touch changes the colour, then nothing again.
+    for (std::size_t pass = 0; pass < drawn.size(); ++pass) {
+        EXPECT_EQ(drawn[pass], pass <= 6 ? 1u : 2u) << "after pass " << pass;
+    }
+    const engine::SurfacePtr shown = engine::convertToArgb(SDL_GetWindowSurface(shell.window()));
+    ASSERT_TRUE(shown);
+    engine::Color4B got = engine::surfacePixel(shown.get(), shown->w / 2, shown->h / 2);
+    got.a = 255;
+    EXPECT_EQ(got, engine::Color4B(20, 160, 70, 255));
 }
 
 TEST_F(ShellWindowTest, EscapeAndBackspaceReachTheGameAsTheBackKey) {
