@@ -28,6 +28,14 @@ function(orchard_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # A test file's time goes on the headers it shares with its neighbours (GoogleTest, the
+  # engine, the fixtures), so the files of one binary are compiled together.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  if(ORCHARD_SANITIZE)
+    # The sanitizer build optimises at -O1 for what the tests drive; the tests' own code
+    # takes little of the run and twice the compile time optimised, so it is left at -O0.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ORCHARD_ASSET_DIR="${ORCHARD_ASSET_DIR}"
                                              ORCHARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -59,13 +67,16 @@ function(orchard_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${ARG_CORPUS})
-  set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  add_test(NAME ${name}.replay COMMAND ${CMAKE_COMMAND}
+    -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS} -DREPLAY=ON
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-replay -P "${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake")
+  set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${environment}")
   if(ARG_SECONDS)
-    set(scratch "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
     add_test(NAME ${name}.run COMMAND ${CMAKE_COMMAND}
-      -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS} -DSCRATCH=${scratch} -DSECONDS=${ARG_SECONDS}
-      -P "${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake")
-    set_tests_properties(${name}.run PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+      -DFUZZER=$<TARGET_FILE:${name}> -DSEEDS=${ARG_CORPUS} -DSECONDS=${ARG_SECONDS}
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-run -P "${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake")
+    # Timed: started first, so that it runs beside the short tests rather than after them.
+    set_tests_properties(${name}.run PROPERTIES ENVIRONMENT "${environment}" COST 1000)
   endif()
 endfunction()

@@ -1,5 +1,6 @@
 #include "screens/GameBuy.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/store/NotificationCenter.h"
@@ -132,8 +133,9 @@ void GameBuy::buy(engine::Ref* sender, TouchEventType type) {
         return;
     }
     GameManage::playSoundEffect(screens::kClickSound);
-    GlobalPlatform::Buy(pack);
+    const std::uint64_t purchase = GameManage::startPurchase(pack);
     if (PurchaseVerifyingLayer* overlay = PurchaseVerifyingLayer::create()) {
+        overlay->waitFor(purchase);
         GameManage::pPurchaseLayer = overlay;
         addChild(overlay, kOverlayZOrder);
     }

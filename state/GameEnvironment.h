@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // What the rest of the game may ask of the live play scene. The scene itself lives above
 // this folder; callers that run later than the screen that asked (purchases, videos, the
 // app's background moment) reach it through gEnv, never through a pointer of their own.
@@ -22,9 +24,15 @@ public:
     // Tells the player the outcome over the panel the overlay covers, and takes the
     // overlay down.
     virtual void closeWithOutcome(bool success) = 0;
+    // The purchase it waits for, as GameManage::startPurchase named it; 0 for none.
+    std::uint64_t awaitedPurchase() const { return awaited_; }
+    void waitFor(std::uint64_t purchase) { awaited_ = purchase; }
 
 protected:
     ~PurchaseOverlayLink() = default;
+
+private:
+    std::uint64_t awaited_ = 0;
 };
 
 // The process-wide environment record.

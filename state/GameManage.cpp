@@ -21,6 +21,7 @@
 #include "state/GameEnvironment.h"
 #include "state/GameNotifications.h"
 #include "state/PurchaseListener.h"
+#include "state/PurchaseRequests.h"
 #include "state/SettingsKeys.h"
 
 namespace keys = settings_keys;
@@ -45,6 +46,11 @@ bool GameManage::isShowingAds = false;
 namespace {
 
 GameManage* instance = nullptr;
+
+PurchaseRequests& purchaseRequests() {
+    static PurchaseRequests requests;
+    return requests;
+}
 
 constexpr char kMenuMusic[] = "link_kais_bj1.mp3";
 constexpr char kTileAtlas[] = "iconList.plist";
@@ -284,6 +290,16 @@ bool GameManage::wasCredited(const std::string& transactionId) {
     return std::find(credited.begin(), credited.end(), transactionId) != credited.end();
 }
 
+std::uint64_t GameManage::startPurchase(std::int32_t pack) {
+    if (!GlobalPlatform::productForPack(pack)) {
+        return PurchaseRequests::kNone;
+    }
+    // On record before the store is asked: a store may answer from inside the request.
+    const PurchaseRequests::Ticket ticket = purchaseRequests().started(pack);
+    GlobalPlatform::Buy(pack);
+    return ticket;
+}
+
 GameManage::PackCredit GameManage::packCredit(std::int32_t pack) {
     if (pack < 1 || pack > static_cast<std::int32_t>(kPackGold.size())) {
         return {};
@@ -338,18 +354,18 @@ void GameManage::endCredits() {
 void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string& transactionId) {
     auto& store = engine::settings();
     CreditBatch& batch = creditBatch();
-    if (success) {
-        if (wasCredited(transactionId)) {
-            // The store is repeating a purchase it has paid out already: after a restart
-            // when the process ended before finishing, or twice in one go. Finish it once
-            // the credit is on disk; until then it is safer that the store asks again.
-            if (batch.depth > 0) {
-                batch.toFinish.push_back(transactionId);
-            } else if (store.flush()) {
-                platform::purchaseService().finishPurchase(transactionId);
-            }
-            return;
+    const PurchaseRequests::Ticket answered = purchaseRequests().answered(pack);
+    if (success && wasCredited(transactionId)) {
+        // The store is repeating a purchase it has paid out already: after a restart when
+        // the process ended before finishing, twice in one go, or as its answer to a new
+        // purchase of a pack still open. Finish it once the credit is on disk; until then
+        // it is safer that the store asks again.
+        if (batch.depth > 0) {
+            batch.toFinish.push_back(transactionId);
+        } else if (store.flush()) {
+            platform::purchaseService().finishPurchase(transactionId);
         }
+    } else if (success) {
         std::int32_t factor = 1;
         if (store.getInteger(keys::kFirstPay, 0) == 0) {
             store.setInteger(keys::kFirstPay, 1);
@@ -386,7 +402,8 @@ void GameManage::PayCallBack(std::int32_t pack, bool success, const std::string&
         platform::purchaseService().finishPurchase(transactionId);
     }
 
-    if (pPurchaseLayer == nullptr) {
+    if (pPurchaseLayer == nullptr || answered == PurchaseRequests::kNone ||
+        pPurchaseLayer->awaitedPurchase() != answered) {
         return;
     }
     PurchaseOverlayLink* overlay = pPurchaseLayer;
@@ -408,6 +425,7 @@ void GameManage::resetForTests() {
     SoundOn = true;
     MusicOn = true;
     pPurchaseLayer = nullptr;
+    purchaseRequests().clear();
     creditBatch() = {};
     Gold = 0;
     refreshNum = 0;

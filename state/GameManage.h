@@ -94,10 +94,15 @@ public:
 
     // --- Purchases ---
 
-    // Credits a gold pack (1 to 4) on success, tells the screens and takes down the wait
-    // overlay with a message of the outcome. A result that carries the store's transaction
-    // identity is credited once however often it comes, and the store is told to finish
-    // it only once the credit is saved.
+    // Asks the store for gold pack `pack` (1 to 4) and names the purchase, for the wait
+    // overlay to know its own result by; PurchaseRequests::kNone when the pack sells nothing.
+    static std::uint64_t startPurchase(std::int32_t pack);
+    // Credits a gold pack (1 to 4) on success and tells the screens. The result answers
+    // the oldest unanswered purchase of the pack; when that is the one the wait overlay
+    // waits for, the overlay goes with a message of the outcome (the late result of a
+    // purchase the overlay gave up on leaves a newer overlay alone). A result that carries
+    // the store's transaction identity is credited once however often it comes, and the
+    // store is told to finish it only once the credit is saved.
     static void PayCallBack(std::int32_t pack, bool success, const std::string& transactionId = {});
     // Between these, credits are saved together at the end, in one save, and only then
     // finished with the store (many open payments told again at a start would otherwise

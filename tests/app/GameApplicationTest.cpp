@@ -23,8 +23,10 @@
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Widget.h"
+#include "platform/GlobalPlatform.h"
 #include "platform/HostCalls.h"
 #include "platform/HostEntryPoints.h"
+#include "platform/PurchaseService.h"
 #include "screens/ChooseLayer.h"
 #include "screens/GameBuy.h"
 #include "screens/GameDesc.h"
@@ -208,15 +210,19 @@ TEST_F(LaunchTest, ChineseHostOrOneThatCannotSayGetsTheChinesePictures) {
 struct ShapeCase {
     float width, height;
     engine::ResolutionPolicy policy;
+    bool tallAfterLaunch;  // what the screens are told once the design resolution is set
 };
 
 class ScreenShape : public LaunchTest, public ::testing::WithParamInterface<ShapeCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     Phones, ScreenShape,
-    ::testing::Values(ShapeCase{1080, 2340, engine::ResolutionPolicy::FixedWidth},
-                      ShapeCase{1080, 1920, engine::ResolutionPolicy::FixedHeight},
-                      ShapeCase{720, 1280, engine::ResolutionPolicy::FixedHeight}));
+    ::testing::Values(ShapeCase{1080, 2340, engine::ResolutionPolicy::FixedWidth, true},
+                      ShapeCase{1080, 1920, engine::ResolutionPolicy::FixedHeight, false},
+                      ShapeCase{720, 1280, engine::ResolutionPolicy::FixedHeight, false},
+                      // Ratio 2.074: the policy is chosen while the window is still 1080
+                      // pixels wide, so the height is kept; only then is it 617 units wide.
+                      ShapeCase{1080, 2240, engine::ResolutionPolicy::FixedHeight, true}));
 
 TEST_P(ScreenShape, TallPhonesKeepTheWidthOthersTheHeight) {
     ASSERT_TRUE(launch(GetParam().width, GetParam().height));
@@ -227,6 +233,34 @@ TEST_P(ScreenShape, TallPhonesKeepTheWidthOthersTheHeight) {
     } else {
         EXPECT_FLOAT_EQ(visible.height, 1280.0f);
     }
+    EXPECT_EQ(GlobalPlatform::isIphoneX(), GetParam().tallAfterLaunch);
+}
+
+// What launch asks of the purchase service, and what the app's end gives back.
+class CountingPurchases final : public platform::PurchaseService {
+public:
+    void initialise() override { ++initialised; }
+    void setListener(platform::PurchaseServiceListener* listener) override {
+        listenerSet = listener != nullptr;
+    }
+    void refreshProducts() override {}
+    void purchase(const std::string&) override {}
+    void finishPurchase(const std::string&) override {}
+    int initialised = 0;
+    bool listenerSet = false;
+};
+
+TEST_F(LaunchTest, StartsThePurchaseServiceAndReleasesTheAnimationsAtTheEnd) {
+    CountingPurchases purchases;
+    const platform::ScopedPurchaseService installed(purchases);
+    ASSERT_TRUE(launch());
+    EXPECT_EQ(purchases.initialised, 1);
+    EXPECT_TRUE(purchases.listenerSet);
+    ASSERT_TRUE(engine::armatureData().isFileLoaded("xiaochutexiao.ExportJson"))
+        << "launch preloads the effects";
+    app.reset();
+    EXPECT_FALSE(engine::armatureData().isFileLoaded("xiaochutexiao.ExportJson"))
+        << "the animation cache outlived the application";
 }
 
 TEST_F(LaunchTest, LevelAskedForOpensAtOnceAndAMissingOneIsRefused) {
@@ -318,6 +352,25 @@ TEST_F(LaunchTest, VideoEventsBeforeThePlayerStateExistsAreNotLost) {
     ASSERT_TRUE(launch());
     runSeconds(0.1);
     EXPECT_TRUE(GameManage::isShowingAds);
+}
+
+TEST_F(LaunchTest, SoundEffectsPauseInTheBackgroundAndResumeOnReturn) {
+    ASSERT_TRUE(launch());
+    const auto asked = [this](engine::AudioOp op) {
+        return std::count_if(sounds->calls().begin(), sounds->calls().end(),
+                             [op](const engine::AudioCall& call) { return call.op == op; });
+    };
+    sounds->clear();
+    app->applicationDidEnterBackground();
+    EXPECT_EQ(asked(engine::AudioOp::PauseAllEffects), 1);
+    EXPECT_EQ(asked(engine::AudioOp::ResumeAllEffects), 0);
+    app->applicationWillEnterForeground();
+    EXPECT_EQ(asked(engine::AudioOp::ResumeAllEffects), 1);
+    // Even with the effects switched off: the switch decides what plays, not what resumes.
+    GameManage::SoundOn = false;
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    EXPECT_EQ(asked(engine::AudioOp::ResumeAllEffects), 2);
 }
 
 TEST_F(LaunchTest, MusicSwitchedOffStaysPausedComingBack) {

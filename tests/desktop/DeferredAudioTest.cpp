@@ -14,6 +14,7 @@
 #include "engine/media/SilentAudio.h"
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -191,9 +192,7 @@ public:
 
 TEST(DeferredAudio, TheShellOpensTheDeviceAfterTheFirstFrameAndTheLaunchMusicStarts) {
     namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("orchard-deferred-audio-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testsupport::TemporaryFolder folder("orchard-deferred-audio");
     std::vector<std::string> lines;
     engine::setLogSink([&](engine::LogLevel, std::string_view tag, std::string_view message) {
         lines.push_back(std::string(tag) + ": " + std::string(message));
@@ -228,7 +227,6 @@ TEST(DeferredAudio, TheShellOpensTheDeviceAfterTheFirstFrameAndTheLaunchMusicSta
     engine::setLogSink({});
     engine::installSettings(nullptr);
     engine::files().setWritableFolder("");
-    fs::remove_all(folder);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(framesAtOpen, 1u) << "opened right after the first frame, not before";
     EXPECT_EQ(musicAfterOpen, "bgm.mp3");

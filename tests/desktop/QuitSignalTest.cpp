@@ -19,6 +19,7 @@
 #include "engine/store/FileLookup.h"
 #include "engine/store/SettingsStore.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -69,20 +70,13 @@ private:
 
 class QuitSignalTest : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("orchard-quit-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        desktop::installQuitSignals();
-    }
+    void SetUp() override { desktop::installQuitSignals(); }
     void TearDown() override {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
         desktop::clearQuitRequest();
         engine::installSettings(nullptr);
         engine::files().setWritableFolder("");
-        fs::remove_all(folder);
     }
 
     int storedInteger(const std::string& key) {
@@ -90,7 +84,7 @@ protected:
         return store.getInteger(key, -1);
     }
 
-    fs::path folder;
+    testsupport::TemporaryFolder folder{"orchard-quit"};
 };
 
 // A bound on the frames, so that a signal that went unnoticed fails the test instead of
@@ -189,11 +183,11 @@ TEST(QuitSignals, ASecondSignalEndsTheProcessAtOnce) {
 }
 
 TEST(QuitSignals, TheShippedBinaryEndsOnSigtermWithStatusZero) {
-    const fs::path data =
-        fs::temp_directory_path() / ("orchard-quit-binary-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    const testsupport::TemporaryFolder scratch("orchard-quit-binary");
+    const fs::path data = scratch / "data";
     testsupport::ChildSetup setup;
     setup.environment["SDL_AUDIODRIVER"] = "dummy";
+    setup.environment["TMPDIR"] = scratch.string();
     // No frame budget: only the signal ends it. A loaded machine with sanitizers may take
     // seconds to launch and as long to save and end: the waits fail only on a hang.
     testsupport::RunningChild game(ORCHARD_TILES_BINARY, {"--offscreen", "--data-dir", data},
@@ -201,7 +195,6 @@ TEST(QuitSignals, TheShippedBinaryEndsOnSigtermWithStatusZero) {
     const bool launched = game.waitFor("first frame in");
     ASSERT_TRUE(game.signal(SIGTERM));
     const testsupport::ChildResult end = game.finish();
-    fs::remove_all(data);
     EXPECT_TRUE(launched) << end.err;
     EXPECT_FALSE(end.timedOut) << "hung after SIGTERM\n" << end.err;
     ASSERT_TRUE(end.exited) << end.err;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/Recording.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -221,8 +222,8 @@ TEST(RecordingTest, TheLongestSessionAndTheMostFilesAreRead) {
 }
 
 TEST(RecordingTest, AFileTooLargeIsRefusedBeforeItIsRead) {
-    const fs::path path =
-        fs::temp_directory_path() / ("orchard-large-" + std::to_string(::getpid()) + ".replay");
+    const testsupport::TemporaryFolder folder("orchard-large");
+    const fs::path path = folder / "large.replay";
     {
         std::ofstream out(path, std::ios::binary);
         out << kHeader;
@@ -230,7 +231,6 @@ TEST(RecordingTest, AFileTooLargeIsRefusedBeforeItIsRead) {
         out << '\n';
     }
     const auto parsed = desktop::readRecording(path.string());
-    fs::remove(path);
     EXPECT_FALSE(parsed.recording);
     EXPECT_NE(parsed.error.find("is larger than 64 MiB"), std::string::npos) << parsed.error;
 
@@ -289,8 +289,8 @@ TEST(RecordingTest, AScriptGivesEachPassItsEventsAndClock) {
 }
 
 TEST(RecordingTest, TheWriterLeavesEveryFinishedPassOnDisk) {
-    const fs::path path =
-        fs::temp_directory_path() / ("orchard-writer-" + std::to_string(::getpid()) + ".replay");
+    const testsupport::TemporaryFolder folder("orchard-writer");
+    const fs::path path = folder / "writer.replay";
     const auto read = [&] {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -311,7 +311,6 @@ TEST(RecordingTest, TheWriterLeavesEveryFinishedPassOnDisk) {
     const auto whole = desktop::parseRecording(read());
     ASSERT_TRUE(whole.recording) << whole.error;
     EXPECT_TRUE(whole.recording->end);
-    fs::remove(path);
 
     desktop::RecordingWriter nowhere;
     EXPECT_FALSE(nowhere.open("no-such-folder/x.replay", error));

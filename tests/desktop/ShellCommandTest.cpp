@@ -10,6 +10,7 @@
 
 #include "engine/draw/Image.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 // The shipped binary as a player starts it: what it refuses, and what it writes where.
 namespace {
@@ -18,35 +19,27 @@ namespace fs = std::filesystem;
 using testsupport::ChildResult;
 using testsupport::ChildSetup;
 using testsupport::runChild;
+using testsupport::TemporaryFolder;
 
 std::vector<unsigned char> readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string describe(const ChildResult& run) {
-    return "status " + std::to_string(run.status) + (run.timedOut ? " (timed out)" : "") +
-           "\nstderr:\n" + run.err;
-}
+using testsupport::describe;
 
 class ShellCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("orchard-command-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         setup.folder = folder.string();
         setup.environment["SDL_AUDIODRIVER"] = "dummy";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     ChildResult play(std::vector<std::string> args) {
         return runChild(ORCHARD_TILES_BINARY, args, setup);
     }
 
-    fs::path folder;
+    TemporaryFolder folder{"orchard-command"};
     ChildSetup setup;
 };
 

@@ -34,10 +34,7 @@ std::string readText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string describe(const ChildResult& run) {
-    return "status " + std::to_string(run.status) + (run.timedOut ? " (timed out)" : "") +
-           "\nstdout:\n" + run.out + "\nstderr:\n" + run.err;
-}
+using testsupport::describe;
 
 // The key=value lines of a desktop entry's main group.
 std::map<std::string, std::string> desktopEntry(const fs::path& path) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ui/KeyboardFocus.h"
+#include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
 #include "screens/ChooseLayer.h"
 #include "screens/GameAds.h"
@@ -13,6 +14,7 @@
 #include "screens/Shake.h"
 #include "screens/play/Game.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/LayoutPlaces.h"
 
 namespace screentest {
 namespace {
@@ -129,6 +131,59 @@ INSTANTIATE_TEST_SUITE_P(PageCounts, ChooserDotsTest,
                          ::testing::Values(DotCase{20, {360}}, DotCase{21, {342, 378}},
                                            DotCase{45, {324, 360, 396}},
                                            DotCase{61, {306, 342, 378, 414}}));
+
+struct ChooserShapeCase {
+    const char* name;
+    engine::Size frame;
+    engine::ResolutionPolicy policy;
+    bool tall;
+    float grass;        // move of the grass from the layout's place
+    float headerShift;  // of the title and the back button
+    float dotShift;     // of the dots' row from its place on a 1280-unit window
+};
+
+class ChooserShapeTest : public ChooserTest,
+                         public ::testing::WithParamInterface<ChooserShapeCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ChooserShapeTest,
+    ::testing::Values(
+        // name, frame, policy, tall, grass, header shift, dot shift
+        ChooserShapeCase{
+            "Phone", {720, 1280}, engine::ResolutionPolicy::FixedHeight, false, 5, 0, -33},
+        ChooserShapeCase{
+            "Wide", {1280, 1280}, engine::ResolutionPolicy::FixedHeight, false, 5, 0, -33},
+        ChooserShapeCase{
+            "Tall", {1080, 2340}, engine::ResolutionPolicy::FixedWidth, true, -8, 102, 30},
+        ChooserShapeCase{
+            "Taller", {1080, 2400}, engine::ResolutionPolicy::FixedWidth, true, -8, 102, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ChooserShapeTest, TheHeaderDotsAndBackButtonFollowTheScreensShape) {
+    const ChooserShapeCase& c = GetParam();
+    engine::director().screen().setFrameSize(c.frame);
+    engine::director().screen().setDesignResolution({720, 1280}, c.policy);
+    const engine::RefPtr<engine::ui::Widget> plain(
+        engine::ui::loadLayout(ChooseLayer::kLayoutFile));
+    ASSERT_TRUE(plain);
+    ChooseLayer* layer = openQuietly();
+    ASSERT_NE(layer, nullptr);
+    const engine::Size window = engine::director().getWinSize();
+    const auto moved = [&](const char* name) {
+        return testsupport::movedFromLayout(layer->rootWidget, plain.get(), name);
+    };
+    // On a tall window the header comes down to its top edge.
+    EXPECT_FLOAT_EQ(moved("Image_1").y, c.tall ? window.height / 2 - 640.0f - 27.0f : 0.0f);
+    EXPECT_FLOAT_EQ(moved("Image_2").y, c.grass);
+    EXPECT_FLOAT_EQ(moved("_type").y, c.headerShift);
+    EXPECT_FLOAT_EQ(moved("_back").y, c.headerShift + 5.0f);
+    // The back button keeps 75 units from the window's left edge, however wide it is.
+    EXPECT_FLOAT_EQ(widgetIn(layer->rootWidget, "_back")->getPositionX(),
+                    75.0f - (window.width / 2 - 360.0f));
+    EXPECT_FLOAT_EQ(widgetIn(layer->rootWidget, "_dian1")->getPositionY(),
+                    160.0f - window.height / 2 + 640.0f + c.dotShift);
+    EXPECT_EQ(widgetIn(layer->rootWidget, "_bg")->isVisible(), !c.tall);
+}
 
 struct LockCase {
     const char* name;

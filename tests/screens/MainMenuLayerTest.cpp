@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/draw/Sprite.h"
 #include "engine/store/NotificationCenter.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
 #include "screens/ChooseLayer.h"
 #include "screens/GameAds.h"
@@ -13,6 +15,7 @@
 #include "screens/MainMenuLayer.h"
 #include "state/GameNotifications.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/LayoutPlaces.h"
 
 namespace screentest {
 namespace {
@@ -39,6 +42,76 @@ protected:
         return button == nullptr ? "<no button>" : button->getPressedPicture().name();
     }
 };
+
+// --- The screen's shape ---
+
+struct MenuShapeCase {
+    const char* name;
+    engine::Size frame;
+    engine::ResolutionPolicy policy;
+    bool tall;
+    // Moves from the layout's own places: the logo, the header, the grass, the buttons.
+    float logo, header, grass, buttons;
+};
+
+class MenuShapeTest : public MenuTest, public ::testing::WithParamInterface<MenuShapeCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuShapeTest,
+                         ::testing::Values(MenuShapeCase{"Phone",
+                                                         {720, 1280},
+                                                         engine::ResolutionPolicy::FixedHeight,
+                                                         false,
+                                                         0.0f,
+                                                         0.0f,
+                                                         0.0f,
+                                                         -35.0f},
+                                           MenuShapeCase{"Wide",
+                                                         {1280, 1280},
+                                                         engine::ResolutionPolicy::FixedHeight,
+                                                         false,
+                                                         0.0f,
+                                                         0.0f,
+                                                         0.0f,
+                                                         -35.0f},
+                                           MenuShapeCase{"Tall",
+                                                         {1080, 2340},
+                                                         engine::ResolutionPolicy::FixedWidth,
+                                                         true,
+                                                         5.0f,
+                                                         5.0f,
+                                                         -135.0f,
+                                                         -150.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MenuShapeTest, ATallScreenGetsItsBackgroundAndMovesTheHeaderGrassAndButtons) {
+    const MenuShapeCase& c = GetParam();
+    engine::director().screen().setFrameSize(c.frame);
+    engine::director().screen().setDesignResolution({720, 1280}, c.policy);
+    const engine::RefPtr<engine::ui::Widget> plain(
+        engine::ui::loadLayout(MainMenuLayer::kLayoutFile));
+    ASSERT_TRUE(plain);
+    ASSERT_NE(openQuietly(), nullptr);
+    const auto moved = [&](const char* name) {
+        return testsupport::movedFromLayout(menu()->rootWidget, plain.get(), name).y;
+    };
+    EXPECT_FLOAT_EQ(moved("Image_15"), c.logo);
+    EXPECT_FLOAT_EQ(moved("Image_1"), c.header);
+    EXPECT_FLOAT_EQ(moved("Image_2"), c.grass);
+    for (const char* button : {"_music", "_voice", "_rate"}) {
+        EXPECT_FLOAT_EQ(moved(button), c.buttons) << button;
+    }
+    EXPECT_EQ(part("Image_12")->isVisible(), !c.tall);
+    int tallBackgrounds = 0;
+    for (const engine::Node* child : menu()->getChildren()) {
+        const auto* sprite = dynamic_cast<const engine::Sprite*>(child);
+        if (sprite != nullptr && sprite->getLocalZOrder() == 39) {
+            ++tallBackgrounds;
+            const engine::Size window = engine::director().getWinSize();
+            EXPECT_EQ(sprite->getPosition(), (engine::Vec2{window.width / 2, window.height / 2}));
+        }
+    }
+    EXPECT_EQ(tallBackgrounds, c.tall ? 1 : 0);
+}
 
 // --- The play button ---
 

@@ -15,6 +15,7 @@
 #include "state/GameManage.h"
 #include "state/SettingsKeys.h"
 #include "tests/support/ManualCalendar.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -149,9 +150,7 @@ TEST_F(DailyStampsTest, AGiftNeverTakenIsDueEvenWithTodaysDateStored) {
 }
 
 TEST_F(DailyStampsTest, StampsAskForNoFlush) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("orchard-stamps-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const testsupport::TemporaryFolder folder("orchard-stamps");
     engine::installSettings(std::make_unique<engine::SettingsStore>((folder / "s.json").string()));
     setToday({2024, 3, 15});
     for (const Stamp& stamp : kStamps) {
@@ -160,7 +159,6 @@ TEST_F(DailyStampsTest, StampsAskForNoFlush) {
     EXPECT_TRUE(engine::settings().isDirty());
     EXPECT_FALSE(std::filesystem::exists(folder / "s.json"));
     engine::installSettings(nullptr);
-    std::filesystem::remove_all(folder);
 }
 
 // --- The new-day test across the calendar's edges, for every stamp ---

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -62,6 +63,10 @@ inline pid_t spawnChild(const std::string& program, const std::vector<std::strin
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    std::error_code noFolder;
+    const std::string temporary = setup.folder.empty()
+                                      ? std::string()
+                                      : std::filesystem::absolute(setup.folder, noFolder).string();
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(outPipe[1], STDOUT_FILENO);
@@ -71,6 +76,11 @@ inline pid_t spawnChild(const std::string& program, const std::vector<std::strin
         }
         if (!setup.folder.empty() && ::chdir(setup.folder.c_str()) != 0) {
             _exit(126);
+        }
+        // What the child makes in the temporary folder goes with the test's folder, also
+        // when the child is killed before it can tidy up.
+        if (!temporary.empty() && setup.environment.count("TMPDIR") == 0) {
+            ::setenv("TMPDIR", temporary.c_str(), 1);
         }
         for (const auto& [name, value] : setup.environment) {
             if (value) {
@@ -225,5 +235,11 @@ private:
     bool reaped_ = false;
     ChildResult result_;
 };
+
+// What a run ended with and what it wrote, for the message of a failed expectation.
+inline std::string describe(const ChildResult& run) {
+    return "status " + std::to_string(run.status) + (run.timedOut ? " (hung, killed)" : "") +
+           "\nstdout:\n" + run.out + "\nstderr:\n" + run.err;
+}
 
 }  // namespace testsupport

@@ -20,10 +20,7 @@ using testsupport::ChildResult;
 using testsupport::ChildSetup;
 using testsupport::runChild;
 
-std::string describe(const ChildResult& run) {
-    return "status " + std::to_string(run.status) + (run.timedOut ? " (timed out)" : "") +
-           "\nstdout:\n" + run.out + "stderr:\n" + run.err;
-}
+using testsupport::describe;
 
 class ToolCommandTest : public ::testing::Test {
 protected:

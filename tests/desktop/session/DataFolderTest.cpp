@@ -16,6 +16,7 @@
 #include "desktop/session/DataFolderLock.h"
 #include "engine/store/SettingsStore.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 // The player's data folder as the shipped game guards it: one running copy per folder, no
 // output of the game on its files, and a folder the game cannot save in refused at once.
@@ -33,15 +34,9 @@ constexpr const char* kProgress =
 constexpr const char* kOpenPurchase =
     R"({"version":1,"purchases":[{"order":"dc42-1","product":"gold_pack_1","state":"paid"}]})";
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::readText;
 
-std::string describe(const ChildResult& run) {
-    return "status " + std::to_string(run.status) + (run.timedOut ? " (hung)" : "") +
-           "\nstdout:\n" + run.out + "\nstderr:\n" + run.err;
-}
+using testsupport::describe;
 
 // Every file of a folder with its bytes and its change time: what "untouched" means.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {

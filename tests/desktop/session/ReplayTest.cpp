@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "screens/play/Game.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -97,10 +99,7 @@ private:
     int next_ = 0;
 };
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::readText;
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -119,19 +118,15 @@ std::string keepLines(const std::string& text,
     return kept;
 }
 
-std::string describe(const ChildResult& run) {
-    return "status " + std::to_string(run.status) + (run.timedOut ? " (timed out)" : "") +
-           "\nout: " + run.out + "\nerr: " + run.err;
-}
+using testsupport::describe;
 
 // One game of level 1 is recorded in this process; every test plays it back through the
 // shipped command, in processes of their own, as a bug report would be.
 class ReplayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder() =
-            fs::temp_directory_path() / ("orchard-replay-test-" + std::to_string(::getpid()));
-        fs::remove_all(folder());
+        scratch() = std::make_unique<testsupport::TemporaryFolder>("orchard-replay-test");
+        folder() = scratch()->path();
         fs::create_directories(folder() / "player");
         writeText(folder() / "player" / "settings.json", kStoredProgress);
 
@@ -164,7 +159,7 @@ protected:
         exitCode() = desktop::runGame(options, hooks);
         playerDataAfterRecording() = readText(folder() / "player" / "settings.json");
     }
-    static void TearDownTestSuite() { fs::remove_all(folder()); }
+    static void TearDownTestSuite() { scratch().reset(); }
 
     void SetUp() override { ASSERT_EQ(exitCode(), 0); }
 
@@ -184,6 +179,10 @@ protected:
         return path;
     }
 
+    static std::unique_ptr<testsupport::TemporaryFolder>& scratch() {
+        static std::unique_ptr<testsupport::TemporaryFolder> made;
+        return made;
+    }
     static fs::path& folder() {
         static fs::path path;
         return path;
@@ -276,10 +275,8 @@ TEST_F(ReplayTest, ARecordingCutShortByACrashStillPlays) {
 
 // Needs no recorded game: the file is refused before anything starts.
 TEST(ReplayRefusalTest, ABrokenRecordingIsRefusedWithItsLine) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("orchard-replay-refusal-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const testsupport::TemporaryFolder scratch("orchard-replay-refusal");
+    const fs::path folder = scratch.path();
     writeText(folder / "broken.replay",
               "orchard-tiles recording 1\nscreen 720x1280\nlanguage en\nseed 1\n"
               "calendar 0 0\nfile ../../escape.json e30=\nstart\n");
@@ -294,7 +291,6 @@ TEST(ReplayRefusalTest, ABrokenRecordingIsRefusedWithItsLine) {
               std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(folder.parent_path() / "escape.json"));
-    fs::remove_all(folder);
 }
 
 }  // namespace

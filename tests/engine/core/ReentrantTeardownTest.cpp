@@ -479,6 +479,8 @@ TEST_F(ChildrenTeardownTest, RemoveAllChildrenTakesTheChildrenItWasCalledWith) {
     // The replacement came after the call and stays, running.
     ASSERT_EQ(parent->getChildrenCount(), 1u);
     EXPECT_TRUE(parent->getChildren().front()->isRunning());
+    // The respawner counts into this test's own variable: it must go before the variable.
+    parent->removeFromParent();
 }
 
 // Closes itself the first time it is drawn, as a toast does.

@@ -13,9 +13,9 @@ using engine::Color4B;
 using engine::Rect;
 using engine::Sprite;
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
+using drawtest::kBlack;
+using drawtest::kGreen;
+using drawtest::kRed;
 
 // A 128 × 64 sheet: a red 40 × 60 frame at the left, a green 80 × 30 one at the right.
 class AtlasTest : public drawtest::DrawTest {

@@ -21,6 +21,14 @@
 
 namespace drawtest {
 
+// The plain colours the tests paint and read back.
+inline constexpr engine::Color4B kRed{255, 0, 0, 255};
+inline constexpr engine::Color4B kGreen{0, 255, 0, 255};
+inline constexpr engine::Color4B kBlue{0, 0, 255, 255};
+inline constexpr engine::Color4B kWhite{255, 255, 255, 255};
+inline constexpr engine::Color4B kBlack{0, 0, 0, 255};
+inline constexpr engine::Color4B kClear{0, 0, 0, 0};
+
 inline bool sameColour(engine::Color4B a, engine::Color4B b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;

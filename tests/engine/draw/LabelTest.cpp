@@ -13,7 +13,7 @@ using engine::Color4B;
 using engine::Label;
 using engine::LabelAtlas;
 
-constexpr Color4B kBlack{0, 0, 0, 255};
+using drawtest::kBlack;
 
 // Glyph i of the test strip is a solid colour no other glyph has.
 Color4B glyphColour(int i) {

@@ -18,11 +18,11 @@ using engine::RenderTexture;
 using engine::Sprite;
 using engine::Texture;
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kWhite{255, 255, 255, 255};
-constexpr Color4B kClear{0, 0, 0, 0};
+using drawtest::kBlue;
+using drawtest::kClear;
+using drawtest::kGreen;
+using drawtest::kRed;
+using drawtest::kWhite;
 
 engine::SurfacePtr loadFile(const std::string& path) {
     SDL_Surface* loaded = IMG_Load(path.c_str());

@@ -18,11 +18,11 @@ using engine::Sprite;
 using engine::Texture;
 using engine::Vec2;
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kWhite{255, 255, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
+using drawtest::kBlack;
+using drawtest::kBlue;
+using drawtest::kGreen;
+using drawtest::kRed;
+using drawtest::kWhite;
 
 // Every case runs twice: through the software renderer's prepared copies and through
 // SDL's own scaled, colour-modulated copies (the path an accelerated renderer takes).

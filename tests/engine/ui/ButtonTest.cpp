@@ -18,9 +18,9 @@ using engine::ui::Panel;
 using engine::ui::TextureResType;
 using Strings = std::vector<std::string>;
 
-constexpr engine::Color4B kRed{255, 0, 0, 255};
-constexpr engine::Color4B kGreen{0, 255, 0, 255};
-constexpr engine::Color4B kBlue{0, 0, 255, 255};
+using drawtest::kBlue;
+using drawtest::kGreen;
+using drawtest::kRed;
 constexpr Vec2 kOn{360, 640};
 constexpr Vec2 kOff{500, 640};
 constexpr Vec2 kEdge{410, 665};  // the corner counts as on the button

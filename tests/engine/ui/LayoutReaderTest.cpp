@@ -30,8 +30,8 @@ using engine::ui::TextAtlas;
 using engine::ui::TextureResType;
 using engine::ui::Widget;
 
-constexpr engine::Color4B kRed{255, 0, 0, 255};
-constexpr engine::Color4B kGreen{0, 255, 0, 255};
+using drawtest::kGreen;
+using drawtest::kRed;
 
 // Pictures and an atlas the layouts below refer to.
 class LayoutReaderTest : public uitest::UiTest {

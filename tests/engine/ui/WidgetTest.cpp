@@ -29,9 +29,9 @@ using engine::ui::TextAtlas;
 using engine::ui::TextureResType;
 using engine::ui::Widget;
 
-constexpr engine::Color4B kRed{255, 0, 0, 255};
-constexpr engine::Color4B kGreen{0, 255, 0, 255};
-constexpr engine::Color4B kBlack{0, 0, 0, 255};
+using drawtest::kBlack;
+using drawtest::kGreen;
+using drawtest::kRed;
 
 class WidgetTest : public uitest::UiTest {
 protected:

@@ -2,7 +2,11 @@
 // leaves while its level is still going.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/store/SettingsStore.h"
@@ -37,6 +41,24 @@ TEST_F(PlaySceneTest, LowTimeShowsThreeBlinkingMarkersAndOneAlarm) {
     runSeconds(0.2);
     const engine::Node* marker = game->countdownNode->getChildren().front();
     EXPECT_LT(marker->getOpacity(), 255) << "the markers do not blink";
+    EXPECT_EQ(game->countdownNode->getLocalZOrder(), 1000);
+    // Left, right (mirrored) and top (turned), 50 in from the window's edges.
+    const engine::Size visible = engine::director().getVisibleSize();
+    const struct {
+        engine::Vec2 at;
+        float scale;
+        float rotation;
+    } expected[] = {{{50.0f, visible.height / 2}, 1.0f, 0.0f},
+                    {{visible.width - 50.0f, visible.height / 2}, -1.0f, 0.0f},
+                    {{visible.width / 2, visible.height - 50.0f}, 1.0f, 90.0f}};
+    ASSERT_EQ(game->countdownNode->getChildrenCount(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const engine::Node* edge = game->countdownNode->getChildren()[i];
+        EXPECT_EQ(edge->getPosition(), expected[i].at) << "marker " << i;
+        EXPECT_EQ(edge->getScaleX(), expected[i].scale) << "marker " << i;
+        EXPECT_EQ(edge->getScaleY(), expected[i].scale) << "marker " << i;
+        EXPECT_EQ(edge->getRotation(), expected[i].rotation) << "marker " << i;
+    }
 
     tapWidget("_pause");
     runSeconds(2.0);
@@ -47,6 +69,7 @@ TEST_F(PlaySceneTest, LowTimeShowsThreeBlinkingMarkersAndOneAlarm) {
 }
 
 TEST_F(PlaySceneTest, ClockRunningOutLosesTheLevelWithoutStars) {
+    GameManage::isWin = true;  // the level before was won
     playLevel({{"four", kFourFree}});
     setPictures({{0, 1}, {2, 1}, {4, 2}, {6, 2}});
     tapCell(0);
@@ -90,7 +113,7 @@ TEST_F(PlaySceneTest, ClearingAStageShowsTheNextBannerWithItsOwnClock) {
     tapCell(6);
     EXPECT_EQ(game->stageIndex, 1);
     EXPECT_FALSE(game->isPlaying);
-    EXPECT_NE(game->getChildByTag(Game::kBannerTag), nullptr);
+    EXPECT_EQ(bannerNumber(), "2");
     runBanner();
     EXPECT_TRUE(game->isPlaying);
     EXPECT_EQ(game->stageTiles, 8);
@@ -99,6 +122,45 @@ TEST_F(PlaySceneTest, ClearingAStageShowsTheNextBannerWithItsOwnClock) {
     EXPECT_NEAR(game->timeLeft, game->timeLimit, 0.05f);
     EXPECT_NEAR(game->playedTime, 3.0f, 0.05f);
     EXPECT_EQ(GameManage::TotalScore, 420) << "the score runs on across the stages";
+}
+
+struct BombEndCase {
+    const char* name;
+    int stages;
+    bool nextBanner;  // otherwise the level is won
+};
+
+class BombClearsTheStage : public PlaySceneTest,
+                           public ::testing::WithParamInterface<BombEndCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Levels, BombClearsTheStage,
+                         ::testing::Values(BombEndCase{"FirstOfTwoStages", 2, true},
+                                           BombEndCase{"LastStage", 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bomb takes the last two pairs: the stage ends as if they had been tapped.
+TEST_P(BombClearsTheStage, AndTheLevelGoesOnToTheNextStageOrIsWon) {
+    std::vector<std::pair<std::string, std::string>> stages(
+        static_cast<std::size_t>(GetParam().stages), {"four", kFourFree});
+    playLevel(stages);
+    setPictures({{0, 1}, {2, 1}, {4, 2}, {6, 2}});
+    GameManage::bombNum = 1;
+    tapWidget("_bomb");
+    EXPECT_EQ(tilesOnBoard(), 0);
+    EXPECT_FALSE(game->isPlaying);
+    if (GetParam().nextBanner) {
+        EXPECT_EQ(game->stageIndex, 1);
+        EXPECT_EQ(bannerNumber(), "2");
+        EXPECT_FALSE(game->isWinPending());
+        runBanner();
+        EXPECT_TRUE(game->isPlaying);
+    } else {
+        EXPECT_EQ(bannerNumber(), "<none>");
+        EXPECT_TRUE(game->isWinPending());
+        runSeconds(2.1);
+        EXPECT_TRUE(GameManage::isWin);
+        EXPECT_EQ(panelsIn<GameOverLayer>(scene()).size(), 1u);
+    }
 }
 
 struct PaceCase {
@@ -148,6 +210,21 @@ TEST_F(PlaySceneTest, WinAddsTheTimeLeftAndOpensTheResultAfterTwoSeconds) {
     EXPECT_EQ(panelsIn<GameOverLayer>(scene()).size(), 1u);
     EXPECT_TRUE(GameManage::isWin);
     EXPECT_EQ(GameManage::getHighScore(), 1650);
+}
+
+TEST_F(PlaySceneTest, WinningInTheLastSecondsTakesTheWarningDown) {
+    playLevel({{"four", kFourFree}});
+    setPictures({{0, 1}, {2, 1}, {4, 2}, {6, 2}});
+    game->timeLeft = 3.0f;
+    runSeconds(0.1);
+    ASSERT_EQ(visibleMarkers(*game), 3);
+    for (int cell : {0, 2, 4, 6}) {
+        tapCell(cell);
+    }
+    ASSERT_TRUE(game->isWinPending());
+    EXPECT_EQ(visibleMarkers(*game), 0) << "the low-time warning stays over a won level";
+    runSeconds(2.1);
+    EXPECT_EQ(visibleMarkers(*game), 0);
 }
 
 TEST_F(PlaySceneTest, LastTwoTilesOnEachOtherAreRemovedByForceAndClearTheStage) {

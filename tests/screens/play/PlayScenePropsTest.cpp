@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/media/Armature.h"
 #include "screens/GameBuy.h"
 #include "state/SettingsKeys.h"
 #include "tests/screens/play/PlaySceneSupport.h"
@@ -83,9 +85,13 @@ TEST_P(Props, TakeStockOrGoldOrOpenTheShop) {
     // What the player sees and what is stored follow the counters.
     EXPECT_EQ(labelText(game->goldLabel), std::to_string(GameManage::Gold));
     EXPECT_EQ(engine::settings().getInteger(settings_keys::kGold, -1), GameManage::Gold);
-    if (std::string(c.button) == "_refresh" && !c.shopOpens) {
-        EXPECT_EQ(played("link_daoju_shuaxin.mp3"), 1);
-    }
+    // Each prop's own sound, once, when it is used; a mirror that finds no pair is silent.
+    const std::string button = c.button;
+    const char* own = button == "_bomb"     ? "link_bomb.mp3"
+                      : button == "_mirror" ? "link_daoju_chazhao.mp3"
+                                            : "link_daoju_shuaxin.mp3";
+    const bool used = !c.shopOpens && (button != "_mirror" || c.pairsRemoved > 0);
+    EXPECT_EQ(played(own), used ? 1 : 0) << own;
     if (c.shopOpens) {
         const float before = game->timeLeft;
         runSeconds(3.0);
@@ -108,6 +114,72 @@ TEST_F(PlaySceneTest, MirrorScoresLikeAPairByHandComboIncluded) {
     EXPECT_EQ(labelText(game->comboLabel), "1");
     EXPECT_EQ(game->mapNodes[0]->imgid, 0) << "the mirror did not take the first free pair";
     EXPECT_EQ(game->mapNodes[2]->imgid, 0);
+}
+
+// --- The selection through the props ---
+
+int sparklesOn(const engine::Node* tile) {
+    int sparkles = 0;
+    for (const engine::Node* child : tile->getChildren()) {
+        const auto* armature = dynamic_cast<const engine::Armature*>(child);
+        sparkles += armature != nullptr && armature->getArmatureName() == "xuanzhong_1";
+    }
+    return sparkles;
+}
+
+TEST_F(PlaySceneTest, TheSelectionSparklesForAThirdOfASecondAndAgainAfterAReshuffle) {
+    playLevel({{"eight", kEightFree}});
+    setPictures({{0, 1}, {2, 1}, {4, 2}, {6, 2}, {8, 3}, {10, 3}, {12, 4}, {14, 4}});
+    tapCell(8);
+    EXPECT_EQ(sparklesOn(tile(8)), 1);
+    runSeconds(0.25);
+    EXPECT_EQ(sparklesOn(tile(8)), 1) << "gone before 0.3 s";
+    runSeconds(0.1);
+    EXPECT_EQ(sparklesOn(tile(8)), 0) << "still there after 0.3 s";
+
+    GameManage::refreshNum = 1;
+    tapWidget("_refresh");
+    EXPECT_TRUE(GameBoard::isSamePoints(game->selectedPoint, game->PointFromIndex(8)));
+    EXPECT_TRUE(shows(tile(8), "icon_over.png"));
+    EXPECT_EQ(sparklesOn(tile(8)), 1) << "the reshuffled selection is not marked again";
+    runSeconds(0.35);
+    EXPECT_EQ(sparklesOn(tile(8)), 0);
+}
+
+TEST_F(PlaySceneTest, TheMirrorLeavesTheSelectionForTheNextTap) {
+    playLevel({{"eight", kEightFree}});
+    setPictures({{0, 1}, {2, 1}, {4, 2}, {6, 2}, {8, 3}, {10, 3}, {12, 4}, {14, 4}});
+    tapCell(8);
+    GameManage::mirrorNum = 1;
+    tapWidget("_mirror");
+    ASSERT_EQ(game->clearedPairs, 1);
+    EXPECT_TRUE(GameBoard::isSamePoints(game->selectedPoint, game->PointFromIndex(8)));
+    tapCell(10);
+    EXPECT_EQ(game->clearedPairs, 2) << "the tile selected before the mirror was forgotten";
+}
+
+// The bomb's forced removals end the selection, and the tiles they take (covered or
+// selected) fly as free tiles do.
+TEST_F(PlaySceneTest, ForcedRemovalsClearTheSelectionAndFlyWithTheFreeLook) {
+    playLevel({{"covered", kTwoCovered}});
+    setPictures({{0, 2}, {2, 1}, {3, 1}, {5, 2}});
+    tapCell(3);
+    ASSERT_TRUE(shows(tile(3), "icon_over.png"));
+    ASSERT_TRUE(shows(tile(0), "icon_hui.png"));
+    std::vector<engine::RefPtr<engine::Sprite>> taken;
+    for (int cell : {0, 2, 3, 5}) {
+        taken.emplace_back(tile(cell));
+    }
+    GameManage::bombNum = 1;
+    tapWidget("_bomb");
+    EXPECT_EQ(game->clearedPairs, 2);
+    EXPECT_TRUE(GameBoard::isSamePoints(game->selectedPoint, {-1000.0f, -1000.0f}));
+    for (const auto& sprite : taken) {
+        EXPECT_TRUE(shows(sprite.get(), "icon_ground.png"));
+        const engine::Node* face = picture(sprite.get());
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->getColor(), engine::Color3B::WHITE);
+    }
 }
 
 TEST_F(PlaySceneTest, PropsDoNothingButClickWhileTheBoardIsNotLive) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/draw/LabelAtlas.h"
 #include "engine/media/ArmatureDataManager.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Widget.h"
@@ -173,6 +174,19 @@ protected:
             }
         }
         return found;
+    }
+
+    // The number the stage banner shows, or "<none>" when no banner is up.
+    std::string bannerNumber() const {
+        const engine::Node* banner = game->getChildByTag(Game::kBannerTag);
+        if (banner != nullptr) {
+            for (const engine::Node* child : banner->getChildren()) {
+                if (const auto* number = dynamic_cast<const engine::LabelAtlas*>(child)) {
+                    return number->getString();
+                }
+            }
+        }
+        return "<none>";
     }
 
     int tilesOnBoard() const {

@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "engine/core/Director.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/LayoutReader.h"
+#include "platform/GlobalPlatform.h"
 #include "screens/GameBuy.h"
 #include "screens/GameOverLayer.h"
 #include "screens/GamePause.h"
 #include "state/SettingsKeys.h"
 #include "tests/screens/play/PlaySceneSupport.h"
+#include "tests/support/LayoutPlaces.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ using scenetest::PlaySceneTest;
 TEST_F(PlaySceneTest, BannerHoldsTheBoardAndTheClockThenStartsTheStage) {
     openLevel({{"four", kFourFree}});
     ASSERT_NE(game->getChildByTag(Game::kBannerTag), nullptr);
+    EXPECT_EQ(bannerNumber(), "1");
     EXPECT_FALSE(game->isPlaying);
     EXPECT_TRUE(GameManage::GameState);
 
@@ -67,6 +72,91 @@ TEST_F(PlaySceneTest, MusicStartsQuietlyWithTheScene) {
     EXPECT_EQ(sounds->currentMusic(), "link_youxi_bj.mp3");
     EXPECT_TRUE(sounds->isMusicLooping());
     EXPECT_FLOAT_EQ(sounds->musicVolume(), 0.2f);
+}
+
+// --- The HUD on each screen ---
+
+struct HudCase {
+    const char* name;
+    engine::Size frame;
+    engine::ResolutionPolicy policy;
+    bool chinese;
+    bool tall;
+    // Moves from the layout's own places; d is half the visible height less 640.
+    float upBeyondD, bottomBeyondMinusD, scoreMove, levelMove;
+};
+
+class HudScreens : public PlaySceneTest, public ::testing::WithParamInterface<HudCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudScreens,
+                         ::testing::Values(HudCase{"Phone",
+                                                   {720, 1280},
+                                                   engine::ResolutionPolicy::FixedHeight,
+                                                   false,
+                                                   false,
+                                                   35.0f,
+                                                   25.0f,
+                                                   0.0f,
+                                                   0.0f},
+                                           HudCase{"PhoneChinese",
+                                                   {720, 1280},
+                                                   engine::ResolutionPolicy::FixedHeight,
+                                                   true,
+                                                   false,
+                                                   35.0f,
+                                                   25.0f,
+                                                   0.0f,
+                                                   3.0f},
+                                           HudCase{"LongerPhone",
+                                                   {1080, 2160},
+                                                   engine::ResolutionPolicy::FixedWidth,
+                                                   false,
+                                                   false,
+                                                   35.0f,
+                                                   25.0f,
+                                                   0.0f,
+                                                   0.0f},
+                                           HudCase{"Tall",
+                                                   {1080, 2340},
+                                                   engine::ResolutionPolicy::FixedWidth,
+                                                   false,
+                                                   true,
+                                                   -3.0f,
+                                                   80.0f,
+                                                   -3.0f,
+                                                   0.0f},
+                                           HudCase{"TallChinese",
+                                                   {1080, 2340},
+                                                   engine::ResolutionPolicy::FixedWidth,
+                                                   true,
+                                                   true,
+                                                   -3.0f,
+                                                   80.0f,
+                                                   -3.0f,
+                                                   3.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(HudScreens, BarsMoveToTheScreensEdgesAndTheLevelLabelToItsLanguage) {
+    const HudCase& c = GetParam();
+    engine::director().screen().setFrameSize(c.frame);
+    engine::director().screen().setDesignResolution({720, 1280}, c.policy);
+    host.answer("isZh", "()I", std::int32_t{c.chinese ? 1 : 0});
+    ASSERT_EQ(GlobalPlatform::isIphoneX(), c.tall);
+    const engine::RefPtr<engine::ui::Widget> plain(engine::ui::loadLayout("lianliankan_game.csb"));
+    ASSERT_TRUE(plain);
+    openLevel({{"four", kFourFree}});
+    const float d = engine::director().getVisibleSize().height / 2 - 640.0f;
+    const auto moved = [&](const char* name) {
+        return testsupport::movedFromLayout(game->gameLayout, plain.get(), name);
+    };
+    EXPECT_NEAR(moved("up").y, d + c.upBeyondD, 1e-3);
+    EXPECT_NEAR(moved("bottom").y, -d + c.bottomBeyondMinusD, 1e-3);
+    EXPECT_NEAR(moved("_score").y, c.scoreMove, 1e-3);
+    EXPECT_NEAR(moved("_level").x, c.levelMove, 1e-3);
+    EXPECT_EQ(labelText(game->levelLabel), "6");
+    const engine::Node* picture = engine::ui::findNodeByName(game->gameLayout, "Image_3");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->isVisible(), !c.tall);
 }
 
 // --- Selection and pairs ---
@@ -206,8 +296,21 @@ TEST_F(PlaySceneTest, TutorialTakesOnlyTheTilesTheHandPointsAt) {
     EXPECT_EQ(played("link_dianji.mp3"), 0);
     EXPECT_EQ(game->hintStep, 1);
 
+    const auto handBeside = [this](int index) {
+        const engine::Sprite* sprite = tile(index);
+        const engine::Size size = sprite->getContentSize();
+        return engine::Vec2(sprite->getPositionX() + 1.2f * size.width,
+                            sprite->getPositionY() - size.height);
+    };
+    EXPECT_EQ(game->hintHand->getPosition(), handBeside(first));
     tapCell(first);
     EXPECT_EQ(game->hintStep, 2);
+    EXPECT_EQ(game->hintHand->getPosition(), handBeside(second)) << "the hand stayed on the first";
+    runFrames(1);  // the first frame of the hand's movement shows its start
+    runSeconds(0.5);
+    EXPECT_NEAR(game->hintHand->getPositionY(),
+                tile(second)->getPositionY() - 0.5f * tile(second)->getContentSize().height, 0.5f)
+        << "the hand does not move beside the second tile";
     tapCell(other);
     EXPECT_EQ(game->hintStep, 2);
     EXPECT_TRUE(GameBoard::isSamePoints(game->selectedPoint, game->PointFromIndex(first)));

@@ -15,6 +15,7 @@
 #include "desktop/standins/PurchaseStandIn.h"
 #include "engine/store/SettingsStore.h"
 #include "state/SettingsKeys.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -121,17 +122,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, PurchaseKill,
 
 // Without a kill the first run credits and finishes at once.
 TEST(PurchaseRun, AnUninterruptedPurchaseIsCreditedAndFinished) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("orchard-run-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const testsupport::TemporaryFolder folder("orchard-run");
     const HelperRun run = runHelper({"--data", folder.string(), "--buy", "4"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "gold 3136\n");
     desktop::PurchaseStandIn store;
     store.openJournal((folder / "store-purchases.json").string());
     EXPECT_TRUE(store.openPurchases().empty());
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/media/Armature.h"
 #include "state/SettingsKeys.h"
@@ -212,6 +213,80 @@ INSTANTIATE_TEST_SUITE_P(Languages, OverlayGivesUp,
                          [](const auto& info) {
                              return std::string(info.param.chinese ? "Chinese" : "English");
                          });
+
+struct LateResultCase {
+    const char* label;
+    bool lateConfirmed;  // the purchase given up on is paid after all, or declined
+    int secondPack;
+    int goldAfterLate;
+    int goldAfterSecond;
+};
+
+class LateResults : public PurchaseTest, public ::testing::WithParamInterface<LateResultCase> {
+protected:
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> texts;
+        for (const MoveTextLayer* message : messages()) {
+            texts.push_back(message->getText());
+        }
+        return texts;
+    }
+};
+
+// The result of a purchase whose overlay gave up arrives while a newer purchase waits: it
+// is credited (or not) silently, and the newer overlay waits for its own result.
+TEST_P(LateResults, LeaveTheOverlayOfANewerPurchaseAlone) {
+    const LateResultCase& c = GetParam();
+    store.setDefaultOutcome(PurchaseOutcome::AskPlayer);
+    buy(1);
+    runSeconds(PurchaseVerifyingLayer::kGiveUpSeconds + 0.1);
+    ASSERT_TRUE(overlays().empty());
+    PurchaseVerifyingLayer* second = buy(c.secondPack);
+
+    ASSERT_TRUE(store.answerPlayer(c.lateConfirmed));
+    EXPECT_EQ(store.deliverResults(), 1U);
+    EXPECT_EQ(GameManage::Gold, c.goldAfterLate);
+    ASSERT_EQ(overlays().size(), 1U) << "the newer purchase is still waiting";
+    EXPECT_EQ(overlays()[0], second);
+    EXPECT_EQ(GameManage::pPurchaseLayer, second);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Please try again later"});
+
+    ASSERT_TRUE(store.confirm());
+    EXPECT_EQ(store.deliverResults(), 1U);
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_EQ(GameManage::pPurchaseLayer, nullptr);
+    EXPECT_EQ(GameManage::Gold, c.goldAfterSecond);
+    EXPECT_EQ(messageTexts(),
+              (std::vector<std::string>{"Please try again later", "Purchase Success"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateResults,
+    ::testing::Values(LateResultCase{"SuccessOfTheSamePack", true, 1, 124, 124 + 62},
+                      LateResultCase{"SuccessOfAnotherPack", true, 2, 124, 124 + 188},
+                      LateResultCase{"FailureOfTheSamePack", false, 1, 0, 124},
+                      LateResultCase{"FailureOfAnotherPack", false, 2, 0, 376}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The store reports a payment the game has credited already (it was never finished) as the
+// answer to a new purchase of the pack: the overlay ends with the success, and nothing is
+// credited twice.
+TEST_F(PurchaseTest, ASuccessCreditedAlreadyStillEndsItsOverlayWithTheSuccess) {
+    GameManage::PayCallBack(3, true, "paid-before");
+    ASSERT_EQ(GameManage::Gold, 680);
+    store.setDefaultOutcome(PurchaseOutcome::NeverAnswer);
+    buy(3);
+    GameManage::PayCallBack(3, true, "paid-before");
+
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_EQ(GameManage::pPurchaseLayer, nullptr);
+    EXPECT_EQ(GameManage::Gold, 680);
+    EXPECT_EQ(stored(settings_keys::kGold), 680);
+    ASSERT_EQ(messages().size(), 1U);
+    EXPECT_EQ(messages()[0]->getText(), "Purchase Success");
+    runSeconds(PurchaseVerifyingLayer::kGiveUpSeconds + 0.1);
+    EXPECT_EQ(messages().size(), 0U) << "no give-up message follows";
+}
 
 TEST_F(PurchaseTest, AResultForAnUnknownProductLeavesTheOverlayUntilTheTimeOut) {
     store.purchase("com.example.other");

@@ -53,13 +53,11 @@ protected:
     void speak(bool chinese) { host.answer("isZh", "()I", std::int32_t{chinese ? 1 : 0}); }
 
     // What the shop does when a pack is tapped.
-    PurchaseVerifyingLayer* buy(int pack) {
-        GlobalPlatform::Buy(pack);
-        return layOverlay();
-    }
-    PurchaseVerifyingLayer* layOverlay() {
+    PurchaseVerifyingLayer* buy(int pack) { return layOverlay(GameManage::startPurchase(pack)); }
+    PurchaseVerifyingLayer* layOverlay(std::uint64_t purchase = 0) {
         PurchaseVerifyingLayer* overlay = PurchaseVerifyingLayer::create();
         EXPECT_NE(overlay, nullptr);
+        overlay->waitFor(purchase);
         GameManage::pPurchaseLayer = overlay;
         shop->addChild(overlay, kOverlayZOrder);
         return overlay;

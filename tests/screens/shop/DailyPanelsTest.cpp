@@ -26,7 +26,7 @@ namespace {
 namespace keys = settings_keys;
 using shoptest::ShopTest;
 
-constexpr const char* kClick = "fk_button_tongyong.mp3";
+using shoptest::kClick;
 
 // --- The daily gift ---
 

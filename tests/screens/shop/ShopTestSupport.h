@@ -17,6 +17,8 @@
 
 namespace shoptest {
 
+inline constexpr const char* kClick = "fk_button_tongyong.mp3";
+
 // Remembers the products the game asked to buy; answers nothing.
 class RecordingPurchases final : public platform::PurchaseService {
 public:
