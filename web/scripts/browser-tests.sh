@@ -31,4 +31,19 @@ until /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http:/
   kill -0 $server 2>/dev/null || { cat "$out/server.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
   sleep 0.1
 done
-node web/tests/browser-tests.mjs "http://127.0.0.1:$port/" "$out/level-one.rec" "$out/screens"
+# Each test file ends with its own "NAME: N passed, N failed"; the step's line adds them up.
+passed=0 failed=0
+run() {
+  local counts
+  counts=$("$@" | tee /dev/stderr | tail -n 1)
+  if [[ $counts =~ ^[a-z]+:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+    passed=$((passed + BASH_REMATCH[1])) failed=$((failed + BASH_REMATCH[2]))
+  else
+    echo "FAILED $2 ended without its counts"
+    failed=$((failed + 1))
+  fi
+}
+run node web/tests/browser-tests.mjs "http://127.0.0.1:$port/" "$out/level-one.rec" "$out/screens" 2>&1
+run node web/tests/purchase-tests.mjs "http://127.0.0.1:$port/" 2>&1
+echo "browser: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
