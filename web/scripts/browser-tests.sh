@@ -34,8 +34,10 @@ done
 # Each test file ends with its own "NAME: N passed, N failed"; the step's line adds them up.
 passed=0 failed=0
 run() {
-  local counts
-  counts=$("$@" | tee /dev/stderr | tail -n 1)
+  local log counts
+  log="$out/$(basename "$2" .mjs).log"
+  "$@" 2>&1 | tee "$log"
+  counts=$(tail -n 1 "$log")
   if [[ $counts =~ ^[a-z]+:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
     passed=$((passed + BASH_REMATCH[1])) failed=$((failed + BASH_REMATCH[2]))
   else
@@ -43,7 +45,7 @@ run() {
     failed=$((failed + 1))
   fi
 }
-run node web/tests/browser-tests.mjs "http://127.0.0.1:$port/" "$out/level-one.rec" "$out/screens" 2>&1
-run node web/tests/purchase-tests.mjs "http://127.0.0.1:$port/" 2>&1
+run node web/tests/browser-tests.mjs "http://127.0.0.1:$port/" "$out/level-one.rec" "$out/screens"
+run node web/tests/purchase-tests.mjs "http://127.0.0.1:$port/"
 echo "browser: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
