@@ -1,6 +1,7 @@
 #include "web/WebPage.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,12 +79,18 @@ bool DataWatch::changed() {
     std::string signature;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(page::dataFolder(), error)) {
-        std::error_code ignored;
-        const auto size = static_cast<unsigned long long>(entry.file_size(ignored));
-        const auto written =
-            static_cast<long long>(entry.last_write_time(ignored).time_since_epoch().count());
-        signature += entry.path().filename().string() + ':' + std::to_string(size) + ':' +
-                     std::to_string(written) + '\n';
+        // The page's file system tells write times in whole seconds, so a save of the same
+        // size within a second of the last looks unchanged by size and time alone. Every
+        // save replaces its file by a new one (written aside, renamed over), and the new
+        // file has a number of its own.
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) != 0) {
+            continue;
+        }
+        signature += entry.path().filename().string() + ':' +
+                     std::to_string(static_cast<unsigned long long>(status.st_ino)) + ':' +
+                     std::to_string(static_cast<long long>(status.st_size)) + ':' +
+                     std::to_string(static_cast<long long>(status.st_mtime)) + '\n';
     }
     if (signature == signature_) {
         return false;

@@ -198,6 +198,35 @@ await test('a reload right after the finish credits the pack once', () =>
     return m.credited.length > 0 && m.open.length === 0;
   }));
 
+// The page's files tell their write times in whole seconds: a save of the same size
+// within a second of the last must still reach the storage. The saves are made as the
+// game makes them, written aside and renamed over the file.
+await test('two saves of the same size within one second both reach the storage', async () => {
+  const context = await browser.newContext(PHONE);
+  try {
+    const game = await open(context);
+    await said(game, /first frame in/);
+    await game.page.waitForTimeout(2000);
+    const save = (gold) => game.page.evaluate((g) => {
+      FS.writeFile('/data/settings.json.tmp', JSON.stringify({ values: { gold: g }, version: 1 }) + '\n');
+      FS.rename('/data/settings.json.tmp', '/data/settings.json');
+      return Date.now();
+    }, gold);
+    // Both in the same second of the clock, a few frames apart; tried again in the next
+    // second when a slow machine took longer.
+    for (let gold = 100; ; gold += 2) {
+      await until('the start of a second', async () => (await game.page.evaluate(() => Date.now() % 1000)) < 200, game.page);
+      const first = await save(gold);
+      await until('the first save stored', async () => (await stored(game.page)).gold === gold, game.page);
+      const second = await save(gold + 1);
+      await until('the second save stored', async () => (await stored(game.page)).gold === gold + 1, game.page);
+      if (Math.floor(first / 1000) === Math.floor(second / 1000)) break;
+    }
+  } finally {
+    await context.close();
+  }
+});
+
 await browser.close();
 console.log(`purchase: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
