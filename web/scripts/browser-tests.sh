@@ -23,14 +23,19 @@ if ! cmp -s web/tests/package-lock.json web/tests/node_modules/.package-lock.jso
 fi
 "$desktop/tools/record-level/record-level" "$out/level-one.rec" --screen 1170x2532 >"$out/record.log" 2>&1 ||
   { cat "$out/record.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site >"$out/server.log" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null' EXIT
-until /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null; do
-  kill -0 $server 2>/dev/null || { cat "$out/server.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
-  sleep 0.1
-done
+# The server says its port once it listens on it: nothing to poll, no port to race for.
+serve='
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+'
+coproc server { exec /usr/bin/python3 -u -c "$serve" build-web/site 2>"$out/server.log"; }
+trap 'kill $server_PID 2>/dev/null' EXIT
+# The limit only catches a server that hangs before it listens.
+read -r -t 120 port <&"${server[0]}" ||
+  { cat "$out/server.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
 # Each test file ends with its own "NAME: N passed, N failed"; the step's line adds them up.
 passed=0 failed=0
 run() {

@@ -3,7 +3,11 @@
 // Usage: node browser-tests.mjs SITE_URL RECORDING SHOTS_DIR
 // RECORDING is a desktop recording of level 1 (tools/record-level); screenshots of the
 // screens go to SHOTS_DIR. One line a test, then "browser: N passed, N failed".
-// Every wait is for something the page says or shows; the long limits only catch a hang.
+// Time in the game's pages is the test's own: each context's clock (Playwright's, which
+// stands in for performance.now, Date, requestAnimationFrame and the timers) flows only
+// while a page loads and is paused from the page's first frame on, so the game moves
+// exactly as far as a test runs it, however fast the machine. Nothing sleeps: every wait
+// is for something the page says or shows, and the long real-time limit only catches a hang.
 import { chromium } from 'playwright-core';
 import { execSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -27,27 +31,90 @@ const browser = await chromium.launch({
 // A plain page of the test's own for decoding screenshots (never the game's page).
 const lab = await (await browser.newContext()).newPage();
 
-// A page of the game and what it has said on its console.
-async function open(context, path = '') {
-  const page = await context.newPage();
-  const lines = [];
-  page.on('console', (m) => lines.push(m.text()));
-  page.on('pageerror', (e) => lines.push('PAGEERROR ' + e.message));
-  await page.goto(site + path);
-  return { page, lines };
-}
-async function said(game, pattern, from = 0, limit = HANG) {
-  const end = Date.now() + limit;
-  for (;;) {
-    const line = game.lines.slice(from).find((l) => pattern.test(l));
-    if (line) return line;
-    if (Date.now() > end) throw new Error(`the page never said ${pattern} (it said: ${game.lines.slice(-8).join(' | ')})`);
-    await game.page.waitForTimeout(50);
+// A wait on the browser that fails only when it hangs; `what` says what never came.
+async function bounded(promise, what, limit = HANG) {
+  let timer;
+  const hang = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`hung ${limit / 1000} s waiting for ${typeof what === 'function' ? what() : what}`)), limit);
+  });
+  try {
+    return await Promise.race([promise, hang]);
+  } finally {
+    clearTimeout(timer);
   }
 }
-const started = (game, from = 0) => said(game, /first frame in/, from);
-const shot = (page, name) => page.screenshot({ path: name ? `${shots}/${name}.png` : undefined, scale: 'css' });
-async function settled(page, ms) { await page.waitForTimeout(ms); }
+// The clock of a context: installed before its first page loads, flowing in real time
+// while a page starts (loading is the network's and the compiler's time, not the game's).
+const clocked = new WeakSet();
+async function flowing(context) {
+  if (!clocked.has(context)) {
+    clocked.add(context);
+    await context.clock.install();
+  } else {
+    await context.clock.resume();
+  }
+}
+// Stops the clock of the game's context where it stands: from here on only run() moves it.
+async function pause(game) {
+  for (let margin = 50; ; margin *= 4) {
+    const now = await bounded(game.page.evaluate(() => Date.now()), 'the page\'s time');
+    try {
+      await bounded(game.page.context().clock.pauseAt(now + margin), 'the clock to pause');
+      return;
+    } catch (error) {
+      // The clock flowed past the moment asked for on a slow machine: ask for a later one.
+      if (!/past/.test(error.message) || margin > 60000) throw error;
+    }
+  }
+}
+// Moves the game's time on by `ms`: every frame and timer due in it runs, however long
+// the machine takes over them.
+const run = (game, ms) => bounded(game.page.clock.runFor(ms), `${ms} ms of the game's time to run`);
+// Runs the game's time in small steps until `check` holds, for at most `most` ms of it.
+async function runUntil(game, what, check, most = 30000, step = 100) {
+  for (let ran = 0; ; ran += step) {
+    const value = await bounded(check(), what);
+    if (value) return value;
+    if (ran >= most) throw new Error(`never within ${most / 1000} s of the game's time: ${typeof what === 'function' ? what() : what}`);
+    await run(game, step);
+  }
+}
+// A page of the game and what it has said on its console.
+async function open(context, path = '') {
+  await flowing(context);
+  const page = await context.newPage();
+  const lines = [];
+  const listeners = new Set();
+  const heard = (line) => { lines.push(line); for (const listener of [...listeners]) listener(); };
+  page.on('console', (m) => heard(m.text()));
+  page.on('pageerror', (e) => heard('PAGEERROR ' + e.message));
+  await page.goto(site + path);
+  return { page, lines, listeners };
+}
+const saying = (game, pattern, from) => game.lines.slice(from).find((l) => pattern.test(l));
+const lastWords = (game, pattern) => () => `the page to say ${pattern} (it said: ${game.lines.slice(-8).join(' | ')})`;
+// Waits in real time for a line of the page's console: what the page says of something
+// outside the game's time (its storage, its lock, its loading).
+function said(game, pattern, from = 0, limit = HANG) {
+  return bounded(new Promise((resolve) => {
+    const look = () => {
+      const line = saying(game, pattern, from);
+      if (line) { game.listeners.delete(look); resolve(line); }
+    };
+    game.listeners.add(look);
+    look();
+  }), lastWords(game, pattern), limit);
+}
+// Runs the game's time until the page has said a line, for at most `most` ms of it.
+const ranUntilSaid = (game, pattern, from = 0, most = 30000) =>
+  runUntil(game, lastWords(game, pattern), async () => saying(game, pattern, from), most);
+// The game's first frame, in real time (it loads), then its clock is the test's.
+async function started(game, from = 0) {
+  const line = await said(game, /first frame in/, from);
+  await pause(game);
+  return line;
+}
+const shot = (page, name) => bounded(page.screenshot({ path: name ? `${shots}/${name}.png` : undefined, scale: 'css' }), 'a screenshot');
 // A file of the browser's storage (the desktop data folder's), as text; null when absent.
 async function storedFile(page, name) {
   return page.evaluate((file) => new Promise((resolve, reject) => {
@@ -68,58 +135,49 @@ async function storedSettings(page) {
   const text = await storedFile(page, 'settings.json');
   return text ? JSON.parse(text).values : null;
 }
-async function until(what, check, page, limit = HANG) {
-  const end = Date.now() + limit;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error('never: ' + what);
-    await page.waitForTimeout(200);
-  }
-}
 
 // The first launch of a phone at 390 x 844: the daily gift, the menu, how to play, the
 // chooser, level 1.
 const at = { claim: [113, 530], play: [195, 540], closeHelp: [195, 420], level1: [75, 215], pause: [34, 45], refresh: [105, 752] };
-async function tap(page, [x, y], ms = 1200) {
-  await page.touchscreen.tap(x, y);
-  await settled(page, ms);
+async function tap(game, [x, y], ms = 1200) {
+  await bounded(game.page.touchscreen.tap(x, y), 'a tap');
+  await run(game, ms);
 }
 async function board(page) {
   return analyseBoard(lab, await shot(page));
 }
 // Taps and waits until the screen has changed and come to rest again.
-async function tapThrough(page, point, what) {
-  const before = await shot(page);
-  await page.touchscreen.tap(...point);
-  await until(what, async () => (await meanDifference(lab, before, await shot(page))) > 6, page, HANG);
-  await settled(page, 1200);
+async function tapThrough(game, point, what) {
+  const before = await shot(game.page);
+  await bounded(game.page.touchscreen.tap(...point), 'a tap');
+  await runUntil(game, what, async () => (await meanDifference(lab, before, await shot(game.page))) > 6, 10000);
+  await run(game, 1200);
 }
 async function intoLevelOne(game, prefix) {
   await started(game);
   // The daily gift of a first launch, claimed once it has come in: 80 gold are stored.
-  await settled(game.page, 2500);
+  await run(game, 2500);
   if (prefix) await shot(game.page, prefix + '-daily-gift');
-  await until('the daily gift claimed', async () => {
-    await tap(game.page, at.claim, 1500);
-    const stored = await storedSettings(game.page);
-    return stored && stored.gold > 0;
-  }, game.page);
-  await settled(game.page, 500);
+  const from = game.lines.length;
+  await tap(game, at.claim, 1500);
+  await said(game, /web: data stored/, from);
+  const stored = await storedSettings(game.page);
+  check(stored && stored.gold > 0, 'no gold stored after the daily gift: ' + JSON.stringify(stored));
+  await run(game, 500);
   if (prefix) await shot(game.page, prefix + '-menu');
-  await tapThrough(game.page, at.play, 'how to play after Play');
-  await tapThrough(game.page, at.closeHelp, 'the chooser after how to play');
+  await tapThrough(game, at.play, 'how to play after Play');
+  await tapThrough(game, at.closeHelp, 'the chooser after how to play');
   if (prefix) await shot(game.page, prefix + '-chooser');
-  await tapThrough(game.page, at.level1, 'level 1 after its button');
-  await until('the board of level 1', async () => (await board(game.page)).pairs.length > 0, game.page);
-  await settled(game.page, 1500);
+  await tapThrough(game, at.level1, 'level 1 after its button');
+  await runUntil(game, 'the board of level 1', async () => (await board(game.page)).pairs.length > 0, 10000);
+  await run(game, 1500);
 }
 // The tile the tutorial's hand points at, if it shows: the hand is the one thing on the
 // board that moves, swinging below and right of its tile by about a tile.
-async function hintedTile(page, seen) {
-  const a = await shot(page);
-  await settled(page, 450);
-  const b = await shot(page);
+async function hintedTile(game, seen) {
+  const a = await shot(game.page);
+  await run(game, 450);
+  const b = await shot(game.page);
   const moved = await movingRegion(lab, a, b, [0, 170, 390, 480]);
   if (moved.count < 150 || moved.w > 140 || moved.h > 140 || seen.tiles.length === 0) return null;
   const w = seen.tiles.reduce((s, t) => s + t.w, 0) / seen.tiles.length;
@@ -140,11 +198,10 @@ async function playToResult(game, prefix) {
     const seen = await board(game.page);
     if (round === 0 && prefix) await shot(game.page, prefix + '-level');
     if (process.env.ORCHARD_TEST_ROUNDS) await shot(game.page, `round-${round}`);
-    const hinted = tutorial ? await hintedTile(game.page, seen) : null;
+    const hinted = tutorial ? await hintedTile(game, seen) : null;
     tutorial = hinted !== null;
     if (hinted) {
-      await game.page.touchscreen.tap(hinted.x, hinted.y);
-      await settled(game.page, 700);
+      await tap(game, [hinted.x, hinted.y], 700);
       ++taken;
       continue;
     }
@@ -152,10 +209,10 @@ async function playToResult(game, prefix) {
       // Free tiles but no free pair among them: as a player would, the refresh prop.
       stuck = seen.tiles.length > 0 ? stuck + 1 : 0;
       if (stuck >= 3) {
-        await tap(game.page, at.refresh, 1500);
+        await tap(game, at.refresh, 1500);
         stuck = 0;
       }
-      await settled(game.page, 400);
+      await run(game, 400);
       continue;
     }
     stuck = 0;
@@ -166,16 +223,14 @@ async function playToResult(game, prefix) {
       const keys = [`${a.x},${a.y}`, `${b.x},${b.y}`];
       if (keys.some((k) => used.has(k))) continue;
       keys.forEach((k) => used.add(k));
-      await game.page.touchscreen.tap(a.x, a.y);
-      await settled(game.page, 120);
-      await game.page.touchscreen.tap(b.x, b.y);
-      await settled(game.page, 250);
+      await tap(game, [a.x, a.y], 120);
+      await tap(game, [b.x, b.y], 250);
       taken += 2;
     }
-    await settled(game.page, 500);
+    await run(game, 500);
   }
-  await said(game, /reported to leaderboard/, from);
-  await settled(game.page, 2500);
+  await ranUntilSaid(game, /reported to leaderboard/, from, 10000);
+  await run(game, 2500);
   if (prefix) await shot(game.page, prefix + '-result');
   return taken / 2;
 }
@@ -212,9 +267,10 @@ await test('a reload keeps the stars and the gold', async () => {
   const starKeys = Object.keys(before).filter((k) => /star/i.test(k) && before[k] > 0);
   check(starKeys.length > 0, 'no stars stored after the level: ' + JSON.stringify(before));
   const from = first.lines.length;
-  await first.page.reload();
+  await flowing(phone);
+  await bounded(first.page.reload(), 'the reload');
   await started(first, from);
-  await settled(first.page, 1500);
+  await run(first, 1500);
   const after = await storedSettings(first.page);
   check(after.gold === before.gold, `gold ${before.gold} before the reload, ${after.gold} after`);
   for (const key of starKeys) check(after[key] === before[key], `${key}: ${before[key]} before, ${after[key]} after`);
@@ -222,33 +278,41 @@ await test('a reload keeps the stars and the gold', async () => {
 
 await test('a second tab is told the game is open in another one', async () => {
   const second = await open(phone);
-  await said(second, /open in another tab/);
-  const text = await second.page.locator('#message').textContent();
-  check(/another tab/.test(text) && await second.page.locator('#message').isVisible(), 'the page shows: ' + text);
-  await shot(second.page, 'second-tab');
-  check(!second.lines.some((l) => /first frame in/.test(l)), 'the second tab started the game too');
-  await second.page.close();
+  try {
+    await said(second, /open in another tab/);
+    const text = await second.page.locator('#message').textContent();
+    check(/another tab/.test(text) && await second.page.locator('#message').isVisible(), 'the page shows: ' + text);
+    await shot(second.page, 'second-tab');
+    check(!second.lines.some((l) => /first frame in/.test(l)), 'the second tab started the game too');
+  } finally {
+    await second.page.close();
+    // The first tab's time is the test's again.
+    await pause(first);
+  }
 });
 
 await test('back on the main menu asks before leaving', async () => {
   const from = first.lines.length;
   await first.page.evaluate(() => history.back());
-  await said(first, /exit dialog: quit the game\?/, from);
-  await settled(first.page, 800);
+  await ranUntilSaid(first, /exit dialog: quit the game\?/, from, 5000);
+  await run(first, 800);
   await shot(first.page, 'en-exit-dialog');
 });
 
 await test('with the network off after the first visit the game starts and plays', async () => {
-  await first.page.evaluate(() => navigator.serviceWorker.ready);
-  await until('the service worker controls the page', () => first.page.evaluate(() => !!navigator.serviceWorker.controller), first.page);
+  await bounded(first.page.evaluate(() => navigator.serviceWorker.ready), 'the service worker');
+  await bounded(first.page.evaluate(() => navigator.serviceWorker.controller !== null || new Promise((resolve) => {
+    navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true), { once: true });
+  })), 'the service worker to control the page');
   await phone.setOffline(true);
   try {
     const from = first.lines.length;
-    await first.page.reload();
+    await flowing(phone);
+    await bounded(first.page.reload(), 'the reload');
     await started(first, from);
-    await settled(first.page, 1500);
+    await run(first, 1500);
     const before = await shot(first.page);
-    await tap(first.page, at.play);
+    await tap(first, at.play);
     const after = await shot(first.page);
     check(await meanDifference(lab, before, after) > 5, 'a tap on Play changed nothing offline');
   } finally {
@@ -262,7 +326,7 @@ await test('the page hidden during play opens the pause panel and stops the cloc
   const context = await browser.newContext({ ...PHONE, locale: 'en-US' });
   const game = await open(context);
   await intoLevelOne(game);
-  await settled(game.page, 2500);
+  await run(game, 2500);
   const playing = await shot(game.page);
   const from = game.lines.length;
   const setHidden = (hidden) => game.page.evaluate((h) => {
@@ -271,13 +335,13 @@ await test('the page hidden during play opens the pause panel and stops the cloc
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await setHidden(true);
-  await settled(game.page, 1000);
+  await run(game, 1000);
   await setHidden(false);
-  await settled(game.page, 1500);
+  await run(game, 1500);
   const paused = await shot(game.page, 'en-pause');
   check(await regionBrightness(lab, paused, 0, 600, 390, 244) < await regionBrightness(lab, playing, 0, 600, 390, 244) - 15,
     'no pause panel dims the board after the page came back');
-  await settled(game.page, 3000);
+  await run(game, 3000);
   const later = await shot(game.page);
   check(await meanDifference(lab, paused, later, [50, 80, 230, 20]) < 1, 'the clock ran on while paused');
   await context.close();
@@ -287,18 +351,18 @@ await test('a zh-CN browser shows the Chinese kit', async () => {
   const en = await browser.newContext({ ...PHONE, locale: 'en-US' });
   const zh = await browser.newContext({ ...PHONE, locale: 'zh-CN' });
   const pages = [await open(en), await open(zh)];
-  for (const game of pages) { await started(game); await settled(game.page, 2500); }
+  for (const game of pages) { await started(game); await run(game, 2500); }
   const english = await shot(pages[0].page);
   const chinese = await shot(pages[1].page, 'zh-daily-gift');
   // The daily gift's title is a picture of the language's kit.
   check(await meanDifference(lab, english, chinese, [120, 255, 150, 40]) > 10, 'the title is the English one');
-  await tap(pages[1].page, at.claim);
+  await tap(pages[1], at.claim);
   await shot(pages[1].page, 'zh-menu');
-  await tap(pages[1].page, at.play);
-  await tap(pages[1].page, at.closeHelp);
-  await tap(pages[1].page, at.level1, 500);
-  await until('the board of level 1', async () => (await board(pages[1].page)).pairs.length > 0, pages[1].page);
-  await settled(pages[1].page, 1500);
+  await tap(pages[1], at.play);
+  await tap(pages[1], at.closeHelp);
+  await tap(pages[1], at.level1, 500);
+  await runUntil(pages[1], 'the board of level 1', async () => (await board(pages[1].page)).pairs.length > 0, 10000);
+  await run(pages[1], 1500);
   await shot(pages[1].page, 'zh-level');
   await en.close();
   await zh.close();
@@ -308,14 +372,14 @@ await test('a tall viewport gets the tall layout, drawn at the device pixel size
   const context = await browser.newContext({ ...TALL, locale: 'en-US' });
   const game = await open(context);
   await started(game);
-  await settled(game.page, 2500);
+  await run(game, 2500);
   const size = await game.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   check(size[0] === 720 && size[1] === 1600, 'the canvas is ' + size.join('x'));
   const picture = await shot(game.page, 'tall-daily-gift');
   // No bars: the picture reaches the top and the bottom of the screen.
   check(await regionBrightness(lab, picture, 0, 0, 360, 4) > 30 && await regionBrightness(lab, picture, 0, 796, 360, 4) > 30,
     'the picture is letterboxed');
-  await tap(game.page, [104, 505]);
+  await tap(game, [104, 505]);
   await shot(game.page, 'tall-menu');
   await context.close();
 });
@@ -324,7 +388,10 @@ await test('a desktop recording of level 1 replays in the page to the same store
   const context = await browser.newContext({ ...PHONE });
   await context.route('**/level-one.rec', (route) => route.fulfill({ body: readFileSync(recording), contentType: 'text/plain' }));
   const game = await open(context, '#replay=level-one.rec');
-  const line = await said(game, /^replay: /, 0, 10 * HANG);
+  // The recording plays in the game's time, run here in steps of a second.
+  await said(game, /first frame in|^replay: /);
+  await pause(game);
+  const line = await runUntil(game, lastWords(game, /^replay: /), async () => saying(game, /^replay: /, 0), 30 * 60000, 1000);
   check(/the same end as recorded/.test(line), line);
   await context.close();
 });
