@@ -19,14 +19,49 @@ jobs=$(nproc)
 sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
-# build DIR LABEL CMAKE_ARGS...: configures and builds, the output in DIR/build.log.
+# The plain release build compiles what the normal build compiles, with the same flags
+# but -Werror. Told to hash neither -Werror nor the clone's own path (the paths are
+# made relative to each build folder), ccache serves the normal build's objects, and
+# their compiler output, to the release build. A compile that warned without -Werror
+# may then be served to a build with it: that build's log shows the warning, and
+# warns_in below fails the build for it.
+export CCACHE_IGNOREOPTIONS=-Werror
+shared_cache=(CCACHE_BASEDIR="$PWD")
+
+# warns_in LOG LABEL: fails (and shows them) when a build's output has warnings.
+warns_in() {
+  local log=$1 label=$2
+  grep -q 'warning:' "$log" || return 1
+  orchard_verdict "$label" 1 "it warns"
+  # Each warning, and where in our code the compiler was when it warned.
+  grep -E "warning:|(In function|inlined from|required from) .* at ($PWD|\.\.)/|^$PWD/[^ ]*: In |^\.\./[^ ]*: In " \
+    "$log" | cut -c1-240 | uniq | head -n "$orchard_failure_lines" | sed 's/^/    /'
+  echo "    (the whole output: $log)"
+  if grep -q 'Wrestrict' "$log"; then
+    # GCC 12's own false alarm (GCC bugzilla 105329), set off by a one-character literal.
+    echo "    for GCC 12's -Wrestrict: write '[' + text, not \"[\" + text, or build the string up"
+  fi
+}
+
+# build DIR LABEL [VAR=VALUE...] -- CMAKE_ARGS...: configures and builds with the
+# variables in the build's environment, the output in DIR/build.log. A build that
+# treats warnings as errors must show none either.
 build() {
-  local dir=$1 label=$2 start=$SECONDS
+  local dir=$1 label=$2 start=$SECONDS env=()
   shift 2
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    env+=("$1")
+    shift
+  done
+  [ "${1:-}" = "--" ] && shift
   rm -f "$dir/build.log"
-  if ! orchard_configure "$dir" "$@" || ! orchard_logged "$dir/build.log" "$label" cmake --build "$dir"; then
+  if ! orchard_configure "$dir" "$@" ||
+    ! orchard_logged "$dir/build.log" "$label" env "${env[@]}" cmake --build "$dir"; then
     orchard_verdict "$label" 1 "it does not build"
     orchard_show_build_failure "$dir/build.log"
+    return 1
+  fi
+  if grep -q -e '-Werror' "$dir/compile_commands.json" && warns_in "$dir/build.log" "$label"; then
     return 1
   fi
   echo "$label: built ($((SECONDS - start)) s)"
@@ -43,12 +78,13 @@ else
 fi
 
 orchard_step "Normal build"
-if build build-test "normal build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORCHARD_WERROR=ON; then
+# Optimised as the plain release build is, so that the two compile the same.
+if build build-test "normal build" "${shared_cache[@]}" -- -DCMAKE_BUILD_TYPE=Release -DORCHARD_WERROR=ON; then
   orchard_ctest build-test "normal build" -- -j "$jobs"
 fi
 
 orchard_step "Sanitizer build"
-if build build-asan "sanitizer build" -DCMAKE_BUILD_TYPE=Debug -DORCHARD_SANITIZE=ON \
+if build build-asan "sanitizer build" -- -DCMAKE_BUILD_TYPE=Debug -DORCHARD_SANITIZE=ON \
   -DORCHARD_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++; then
   orchard_ctest build-asan "sanitizer build" "${sanitizer_env[@]}" -- -j "$jobs"
 fi
@@ -57,26 +93,18 @@ orchard_step "Plain release build"
 # It must need no option: warnings are not errors there. And since no other build here
 # optimises at -O3, where GCC finds things it does not at -O2, nothing in it (tests and
 # benchmarks too) may warn either. A fresh folder, so every compiler message is seen;
-# ccache replays them and keeps this to seconds once warm.
+# ccache replays them, and it serves the normal build's objects (above).
 rm -rf build-release
 if ! orchard_configure build-release -DCMAKE_BUILD_TYPE=Release; then
   orchard_verdict "plain release build" 1 "cmake could not configure it"
 elif grep -q -e '-Werror' build-release/compile_commands.json; then
   orchard_verdict "plain release build" 1 "it treats warnings as errors"
-elif ! orchard_logged build-release/build.log "plain release build" cmake --build build-release; then
+elif ! orchard_logged build-release/build.log "plain release build" \
+  env "${shared_cache[@]}" cmake --build build-release; then
   orchard_verdict "plain release build" 1 "it does not build"
   orchard_show_build_failure build-release/build.log
-elif grep -q 'warning:' build-release/build.log; then
-  orchard_verdict "plain release build" 1 "it warns"
-  # Each warning, and where in our code the compiler was when it warned.
-  grep -E "warning:|(In function|inlined from|required from) .* at $PWD/|^$PWD/[^ ]*: In " \
-    build-release/build.log | cut -c1-240 | uniq | head -n "$orchard_failure_lines" |
-    sed 's/^/    /'
-  echo "    (the whole output: build-release/build.log)"
-  if grep -q 'Wrestrict' build-release/build.log; then
-    # GCC 12's own false alarm (GCC bugzilla 105329), set off by a one-character literal.
-    echo "    for GCC 12's -Wrestrict: write '[' + text, not \"[\" + text, or build the string up"
-  fi
+elif warns_in build-release/build.log "plain release build"; then
+  :
 else
   orchard_verdict "plain release build" 0 "built without options and without warnings"
 fi
@@ -84,7 +112,7 @@ fi
 orchard_step "Debian package"
 # A fresh folder, as a clean clone would give; ccache keeps it quick.
 rm -rf build-package
-if orchard_configure_package build-package && build build-package "package build"; then
+if orchard_configure_package build-package && build build-package "package build" --; then
   tests/install/check-package.sh build-package | tee build-package/checks.log
   counts=$(tail -n 1 build-package/checks.log)
   if [[ "$counts" =~ ^package:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
