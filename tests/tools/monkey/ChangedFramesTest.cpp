@@ -19,6 +19,10 @@ std::string difference(const engine::Image& shown, const engine::Image& whole) {
     if (shown.width != whole.width || shown.height != whole.height) {
         return "sizes differ";
     }
+    // Most frames are equal: one comparison of the buffers, the pixel only when they differ.
+    if (shown.argb == whole.argb) {
+        return {};
+    }
     for (int y = 0; y < whole.height; ++y) {
         for (int x = 0; x < whole.width; ++x) {
             if (shown.at(x, y) != whole.at(x, y)) {
