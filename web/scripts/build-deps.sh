@@ -9,8 +9,11 @@ P=$W/prefix S=$W/src L=$W/logs
 mkdir -p "$P" "$S" "$L"
 J=${ORCHARD_WEB_DEP_JOBS:-4}
 export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimiser needs acorn from there
-# Exceptions on throughout: the game catches what jsoncpp throws.
-export CFLAGS="-O2 -fexceptions" CXXFLAGS="-O2 -fexceptions"
+# Exceptions on throughout: the game catches what jsoncpp throws. The CMake builds
+# optimise by their Release flags (-O3, which came after the -O2 once given here too):
+# SDL2's configure checks, some three hundred compiles and links of their own, take
+# these flags and no others, and unoptimised they link in half the time.
+export CFLAGS="-fexceptions" CXXFLAGS="-fexceptions"
 common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$P" -DCMAKE_FIND_ROOT_PATH="$P"
   -DCMAKE_PREFIX_PATH="$P" -DBUILD_SHARED_LIBS=OFF)
 
@@ -32,7 +35,7 @@ fetch() {
 sdl2() { step sdl2 "$S"/libsdl2-2.*/ -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF; }
 zlib() { # Debian's tarball lacks a file zlib's CMake build wants: its own configure then
   local t0=$SECONDS
-  (cd "$S"/zlib-1.*/ && emconfigure ./configure --static --prefix="$P" &&
+  (cd "$S"/zlib-1.*/ && CFLAGS="-O2 $CFLAGS" emconfigure ./configure --static --prefix="$P" &&
     emmake make -j"$J" libz.a && emmake make install) >"$L/zlib-build.log" 2>&1 ||
     { echo "  zlib: FAILED, see $L/zlib-build.log"; return 1; }
   echo "  zlib: $((SECONDS - t0)) s"
