@@ -14,8 +14,17 @@ cd "$(dirname "$0")"
 source scripts/packages.sh
 source scripts/setup.sh
 source scripts/report.sh
-orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}" "${ORCHARD_TEST_PACKAGES[@]}" || exit 1
+orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}" "${ORCHARD_TEST_PACKAGES[@]}" \
+  "${ORCHARD_WEB_PACKAGES[@]}" || exit 1
 jobs=$(nproc)
+
+# The browser step's set-up (Debian's sources of its libraries and npm's packages
+# fetched, the libraries and the site built) waits on the network and on long serial
+# configure checks: it starts now, at the lowest priority, so that it takes what the
+# desktop steps leave idle. The browser step waits for it and checks it again.
+mkdir -p build-web
+nice -n 19 web/scripts/browser-tests.sh --prepare build-web/tests >build-web/prepare.log 2>&1 &
+web_prepare=$!
 sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
@@ -126,7 +135,8 @@ orchard_step "Browser build"
 # The site built with emscripten (the libraries once, into a cache) and played in headless
 # Chromium; it needs the normal build's record-level for its replay test.
 start=$SECONDS
-mkdir -p build-web
+wait "$web_prepare"
+echo "  browser set-up waited for: $((SECONDS - start)) s"
 web/scripts/browser-tests.sh build-test build-web/tests 2>&1 | tee build-web/tests.log |
   grep -E '^FAILED' | sed 's/^/  /'
 counts=$(tail -n 1 build-web/tests.log)

@@ -3,7 +3,13 @@
 # desktop build's record-level, serves the site on 127.0.0.1 and runs the tests in
 # headless Chromium. The last line is "browser: N passed, N failed".
 # Usage: web/scripts/browser-tests.sh DESKTOP_BUILD_DIR OUT_DIR
+#        web/scripts/browser-tests.sh --prepare OUT_DIR
+# --prepare does the set-up alone (the packages, the libraries, the site, the test's own
+# packages), for a caller that runs it beside other work; the tests' run then finds it
+# done and repeats only what is cheap to check.
 set -u -o pipefail
+prepare=0
+[ "${1:-}" = --prepare ] && { prepare=1; shift; set -- "" "$@"; }
 desktop=$1 out=$2
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
@@ -21,6 +27,7 @@ if ! cmp -s web/tests/package-lock.json web/tests/node_modules/.package-lock.jso
   (cd web/tests && npm ci --no-audit --no-fund --loglevel=error) >"$out/npm.log" 2>&1 ||
     { tail -n 20 "$out/npm.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
 fi
+[ "$prepare" -eq 1 ] && exit 0
 "$desktop/tools/record-level/record-level" "$out/level-one.rec" --screen 1170x2532 >"$out/record.log" 2>&1 ||
   { cat "$out/record.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
 # The server says its port once it listens on it: nothing to poll, no port to race for.
