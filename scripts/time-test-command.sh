@@ -9,7 +9,9 @@
 # LIST is taskset's (default 0,1); DIR (default /tmp/orchard-time) holds the clone, the
 # caches and the results: DIR/cold and DIR/warm, each with output.log (the stamped
 # output), time.log (/usr/bin/time -v) and the build folders' logs. REPO defaults to
-# this repository, BRANCH to its current branch.
+# this repository, BRANCH to its current branch; both runs test the commit BRANCH names
+# when this starts. The compiler cache, the library cache and npm's cache are the run's
+# own (in DIR), so the cold run starts from none of them.
 set -eu
 cores=0,1 work=/tmp/orchard-time warm_only=0
 while [ $# -gt 0 ]; do
@@ -17,13 +19,14 @@ while [ $# -gt 0 ]; do
     --cores) cores=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --warm-only) warm_only=1; shift ;;
-    -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) break ;;
   esac
 done
 here=$(cd "$(dirname "$0")/.." && pwd)
 repo=${1:-$here}
 branch=${2:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}
+commit=$(git -C "$repo" rev-parse "$branch")
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 clone=$work/clone
@@ -34,6 +37,7 @@ run() {
   rm -rf "$clone" "$out"
   mkdir -p "$out"
   git clone -q -b "$branch" "$repo" "$clone"
+  git -C "$clone" checkout -q "$commit"
   git -C "$clone" log -1 --format='%H %s' >"$out/commit.txt"
   cut -d' ' -f1-3 /proc/loadavg >"$out/load-before.txt"
   local start
@@ -51,7 +55,8 @@ run() {
   done
   mkdir -p "$out/build-web"
   cp -r "$clone/build-web/tests" "$clone/build-web/tests.log" "$clone/build-web/build.log" \
-    "$clone/build-web/cmake/.ninja_log" "$out/build-web/" 2>/dev/null || true
+    "$clone/build-web/prepare.log" "$out/build-web/" 2>/dev/null || true
+  cp "$clone/build-web/cmake/.ninja_log" "$out/build-web/ninja_log" 2>/dev/null || true
   CCACHE_DIR=$work/ccache ccache -s >"$out/ccache.txt" 2>&1 || true
   echo "== $name: $(grep -E 'Elapsed|User time|System time' "$out/time.log" | sed 's/^\s*//' | paste -sd';')"
 }
