@@ -6,7 +6,7 @@
 #                                       also the test command's time on 2 cores and on
 #                                       all of them, each in a fresh clone (long)
 #
-# Builds build-perf (RelWithDebInfo, as the test command's normal build) if needed. The
+# Builds build-perf (RelWithDebInfo, as play.sh builds the game) if needed. The
 # window figures need a display: DISPLAY, or Xvfb, which is started for the run. What an
 # untouched window costs, and the peers' figures, are scripts/idle-performance.sh's.
 set -eu

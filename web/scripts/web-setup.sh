@@ -3,6 +3,10 @@
 # Usage: source scripts/packages.sh scripts/setup.sh web/scripts/web-setup.sh
 
 orchard_web_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Debian's emscripten runs on Debian's Python, as packaged, not on whichever python3 comes
+# first on PATH: a version manager's shim there costs a chain of processes on each of the
+# thousands of emcc calls (a fifth of the time of SDL2's configure checks).
+export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 
 # A deb-src entry for each archive entry already configured, so that Debian's own
 # sources of the libraries can be fetched from the same mirror. Prints nothing when one
