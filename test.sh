@@ -18,15 +18,15 @@ orchard_ensure_packages "${ORCHARD_BUILD_PACKAGES[@]}" "${ORCHARD_TEST_PACKAGES[
   "${ORCHARD_WEB_PACKAGES[@]}" || exit 1
 jobs=$(nproc)
 
-# The browser step runs beside the desktop steps, which leave a core idle at times (links,
-# tests that wait on a process): its set-up (Debian's sources of the libraries and npm's
-# packages fetched, which waits on the network; the libraries and the site built, with
-# long serial configure checks) from the start, its tests once the normal build has
-# built the recorder they need. Both take the same lock, so the tests start after the
-# set-up, which then finds its work done. The step's report comes last, in its place.
+# The browser step's set-up (Debian's sources of its libraries and npm's packages
+# fetched, the libraries and the site built) waits on the network and on long serial
+# configure checks: it starts now, at the lowest priority, so that it takes what the
+# desktop steps leave idle. The browser step waits for it and checks it again. The
+# browser's tests stay at the end, alone: Chromium draws in software on a pool of threads
+# that wait on each other every frame, and beside the desktop steps on two cores its
+# level-1 play took 300 s, not 66 s.
 mkdir -p build-web
-web_lock=build-web/.set-up.lock
-flock "$web_lock" web/scripts/browser-tests.sh --prepare build-web/tests >build-web/prepare.log 2>&1 &
+nice -n 19 web/scripts/browser-tests.sh --prepare build-web/tests >build-web/prepare.log 2>&1 &
 web_prepare=$!
 sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
@@ -95,14 +95,6 @@ if build build-test "normal build" "${shared_cache[@]}" -- -DCMAKE_BUILD_TYPE=Re
   orchard_ctest build-test "normal build" -- -j "$jobs"
 fi
 
-# The browser's tests, their report at the end (needs only the normal build's recorder).
-web_start=$SECONDS
-{
-  flock "$web_lock" web/scripts/browser-tests.sh build-test build-web/tests >build-web/tests.log 2>&1
-  echo "$SECONDS" >build-web/tests.ended
-} &
-web_tests=$!
-
 orchard_step "Sanitizer build"
 if build build-asan "sanitizer build" -- -DCMAKE_BUILD_TYPE=Debug -DORCHARD_SANITIZE=ON \
   -DORCHARD_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++; then
@@ -144,15 +136,16 @@ fi
 
 orchard_step "Browser build"
 # The site built with emscripten (the libraries once, into a cache) and played in headless
-# Chromium, started above beside the desktop steps.
+# Chromium; it needs the normal build's record-level for its replay test.
 start=$SECONDS
-wait "$web_tests" "$web_prepare"
-echo "  browser build: its tests ran from $web_start s to $(cat build-web/tests.ended 2>/dev/null) s of this run; waited $((SECONDS - start)) s here"
-grep -E '^FAILED' build-web/tests.log | sed 's/^/  /'
+wait "$web_prepare"
+echo "  browser set-up waited for: $((SECONDS - start)) s"
+web/scripts/browser-tests.sh build-test build-web/tests 2>&1 | tee build-web/tests.log |
+  grep -E '^FAILED' | sed 's/^/  /'
 counts=$(tail -n 1 build-web/tests.log)
 if [[ "$counts" =~ ^browser:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
   orchard_count "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
-  echo "browser build: ${BASH_REMATCH[1]} passed, ${BASH_REMATCH[2]} failed (log: build-web/tests.log)"
+  echo "browser build: ${BASH_REMATCH[1]} passed, ${BASH_REMATCH[2]} failed ($((SECONDS - start)) s; log: build-web/tests.log)"
 else
   orchard_verdict "browser build" 1 "it ended without its counts; see build-web/tests.log"
   tail -n 20 build-web/tests.log | sed 's/^/    /'

@@ -44,25 +44,20 @@ trap 'kill $server_PID 2>/dev/null' EXIT
 read -r -t 120 port <&"${server[0]}" ||
   { cat "$out/server.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
 # Each test file ends with its own "NAME: N passed, N failed"; the step's line adds them up.
-# The files run at once, each in a browser of its own: much of a test's time is spent
-# waiting on the page, the other file's work fills it. Their lines follow in order.
-files=(browser-tests purchase-tests)
-node web/tests/browser-tests.mjs "http://127.0.0.1:$port/" "$out/level-one.rec" "$out/screens" \
-  >"$out/browser-tests.log" 2>&1 &
-pids=($!)
-node web/tests/purchase-tests.mjs "http://127.0.0.1:$port/" >"$out/purchase-tests.log" 2>&1 &
-pids+=($!)
-wait "${pids[@]}"
 passed=0 failed=0
-for name in "${files[@]}"; do
-  cat "$out/$name.log"
-  counts=$(tail -n 1 "$out/$name.log")
+run() {
+  local log counts
+  log="$out/$(basename "$2" .mjs).log"
+  "$@" 2>&1 | tee "$log"
+  counts=$(tail -n 1 "$log")
   if [[ $counts =~ ^[a-z]+:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
     passed=$((passed + BASH_REMATCH[1])) failed=$((failed + BASH_REMATCH[2]))
   else
-    echo "FAILED $name.mjs ended without its counts"
+    echo "FAILED $2 ended without its counts"
     failed=$((failed + 1))
   fi
-done
+}
+run node web/tests/browser-tests.mjs "http://127.0.0.1:$port/" "$out/level-one.rec" "$out/screens"
+run node web/tests/purchase-tests.mjs "http://127.0.0.1:$port/"
 echo "browser: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
