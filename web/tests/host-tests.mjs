@@ -187,9 +187,11 @@ for (const [name, options, locale, words] of LANGUAGES) {
   });
 }
 
-// Both ways of sharing, from one result panel (level 1 let run out of time).
+// Both ways of sharing, from one result panel (level 1 let run out of time). At one device
+// pixel a CSS pixel: the same layout, and the level's minute and more of frames in a
+// ninth of the drawing.
 await test('share hands the picture and the text to the share sheet, else downloads and copies them', async () => {
-  const context = await browser.newContext({ ...PHONE, locale: 'en-US', acceptDownloads: true });
+  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 1, locale: 'en-US', acceptDownloads: true });
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const game = await open(context, '', site);
   game.at = PLACES.phone;
