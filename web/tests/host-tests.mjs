@@ -108,7 +108,7 @@ await test('the daily gift\'s video watched to its end sends 4, 5, 1 and rewards
   await videoEnds(game, from, GIFT + VIDEO_GOLD.elsewhere, true);
 });
 
-await test('the store\'s confirm form: cancel buys nothing, buy credits the pack once', async () => {
+await test('the store\'s confirm form: cancel buys nothing, back leaves it standing, buy credits the pack once', async () => {
   check(game, 'no game from the test before');
   await intoLevelOne(game);
   await tapThrough(lab, game, game.at.shop, 'the shop after its button');
@@ -124,7 +124,14 @@ await test('the store\'s confirm form: cancel buys nothing, buy credits the pack
   check(await gold(game) === before, 'gold changed after Cancel');
   check(await openPurchases(game) === '', 'a cancelled purchase is open');
 
+  // Back leaves the store's form standing, as on the desktop, where the store's form
+  // hears no keys and the game's back goes to its own panels; the form still answers.
   await askForPack(game);
+  const backed = game.lines.length;
+  await bounded(game.page.evaluate(() => history.back()), 'back');
+  await run(game, 1500);
+  check(await showing(game, 'confirm'), 'back took the store\'s form away');
+  check(!saying(game, /exit dialog/, backed), 'back asked the exit dialog');
   await tapOn(game, '.confirm-buy');
   await runUntil(game, 'the pack credited and finished in the storage',
     async () => (await gold(game)) === before + FIRST_PACK && (await openPurchases(game)) === '', 10000, 50);
