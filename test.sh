@@ -102,10 +102,10 @@ if build build-asan "sanitizer build" -- -DCMAKE_BUILD_TYPE=Debug -DORCHARD_SANI
 fi
 
 orchard_step "Plain release build"
-# It must need no option: warnings are not errors there. And since no other build here
-# optimises at -O3, where GCC finds things it does not at -O2, nothing in it (tests and
-# benchmarks too) may warn either. A fresh folder, so every compiler message is seen;
-# ccache replays them, and it serves the normal build's objects (above).
+# It must need no option: warnings are not errors there. Nothing in it (tests and
+# benchmarks too) may warn either, at -O3, where GCC finds things it does not at -O2. A
+# fresh folder, so every compiler message is seen; ccache replays them, and it serves
+# the normal build's objects (above).
 rm -rf build-release
 if ! orchard_configure build-release -DCMAKE_BUILD_TYPE=Release; then
   orchard_verdict "plain release build" 1 "cmake could not configure it"
