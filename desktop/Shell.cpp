@@ -355,8 +355,10 @@ bool Shell::start() {
         auto manual = std::make_unique<engine::ManualClock>();
         manualClock_ = manual.get();
         clock_ = std::move(manual);
-        if (script_ != nullptr || recorder_ != nullptr) {
-            renderer_->setKeepLastFrame(true);  // its fingerprint ends the recording
+        // A recording's end is the player's to choose, so each of its frames is kept for
+        // the fingerprint that ends it; a script's last pass is known ahead (runPass).
+        if (recorder_ != nullptr) {
+            renderer_->setKeepLastFrame(true);
         }
     } else {
         clock_ = std::make_unique<engine::SteadyClock>();
@@ -745,6 +747,13 @@ bool Shell::runPass(engine::Application& app) {
     }
     if (options_.drawEvery > 1) {
         director.setFrameTarget(pass_ % options_.drawEvery == 0 ? renderer_.get() : nullptr);
+    }
+    // Reading a window's frame back waits for the GPU to finish it: only the last frame
+    // drawn, which the fingerprint is taken of, is read, and drawn whole even if nothing
+    // changed in it.
+    if (script_ != nullptr && script_->endsAfter(pass_ + std::max(options_.drawEvery, 1) - 1)) {
+        renderer_->setKeepLastFrame(true);
+        renderer_->invalidate();
     }
     const double now = clock_->now();
     if (idleTask_) {

@@ -383,6 +383,7 @@ void Renderer::keepWindowFrame() {
     if (!keepLastFrame_) {
         return;
     }
+    ++frameStats_.readBack;
     lastFrame_.width = outputWidth_;
     lastFrame_.height = outputHeight_;
     lastFrame_.argb.assign(static_cast<std::size_t>(outputWidth_) * outputHeight_, 0);

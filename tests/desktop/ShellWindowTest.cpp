@@ -400,6 +400,61 @@ TEST_F(ShellWindowTest, AWindowRecordingReplaysTheSameInputWhateverTheWindowHear
     EXPECT_EQ(shell.endState()->pixelsHash, recordedEnd->pixelsHash);
 }
 
+TEST_F(ShellWindowTest, AWindowReplayReadsBackOnlyTheFrameItsFingerprintIsTakenOf) {
+    const std::string path = (folder / "still.replay").string();
+    auto readBack = [] {
+        const auto* renderer =
+            dynamic_cast<const engine::Renderer*>(engine::director().getFrameTarget());
+        return renderer != nullptr ? renderer->getFrameStats().readBack : 0u;
+    };
+    options.frames = 8;
+    std::optional<desktop::RecordingEnd> recordedEnd;
+    std::uint64_t recordedReads = 0;
+    {
+        desktop::RecordingWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(path, error)) << error;
+        writer.writeStart({});
+        StillPicture app;
+        desktop::Shell shell(options);
+        shell.setRecorder(&writer);
+        ASSERT_TRUE(shell.start());
+        shell.setPassObserver([&](long pass) {
+            if (pass == 2) {
+                pushClick(360, 640);  // one change of colour, then the picture stays
+            }
+            recordedReads = readBack();
+            return true;
+        });
+        EXPECT_EQ(shell.run(app), 0);
+        recordedEnd = shell.endState();
+    }
+    ASSERT_TRUE(recordedEnd);
+    // A recording may end at any pass: every frame drawn is read back.
+    EXPECT_EQ(recordedReads, 2u);
+
+    const auto parsed = desktop::readRecording(path);
+    ASSERT_TRUE(parsed.recording) << parsed.error;
+    desktop::RecordingScript script(*parsed.recording);
+    StillPicture app;
+    desktop::Shell shell(options);
+    shell.setScript(&script);
+    ASSERT_TRUE(shell.start());
+    std::vector<std::uint64_t> reads;
+    shell.setPassObserver([&](long) {
+        reads.push_back(readBack());
+        return true;
+    });
+    EXPECT_EQ(shell.run(app), 0);
+    // Nothing changed on the last pass, and yet its frame is drawn and read, once.
+    ASSERT_EQ(reads.size(), 8u);
+    EXPECT_EQ(reads.back(), 1u);
+    EXPECT_EQ(reads[6], 0u);
+    ASSERT_TRUE(shell.endState());
+    EXPECT_EQ(shell.endState()->pixelsHash, recordedEnd->pixelsHash);
+    EXPECT_EQ(shell.endState()->pixelsWidth, recordedEnd->pixelsWidth);
+}
+
 // Folders the player names that cannot be used end the launch with one line.
 class ShellFolderTest : public ShellWindowTest {};
 
