@@ -161,6 +161,7 @@ private:
         std::uint64_t version = 0;
         int width = 0;
         int height = 0;
+        bool opaque = false;  // every pixel fully opaque
     };
 
     struct PreparedKey {
