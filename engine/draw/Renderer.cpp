@@ -85,9 +85,8 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool pre
     renderer->window_ = window;
     const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (preferAccelerated) {
-        // Flat pictures in drawing order need no depth buffer: without one, a frame's
-        // memory and the clearing of it each frame are saved (a browser clears it on the
-        // CPU when the GPU is emulated).
+        // Flat pictures in drawing order need no depth buffer (SDL asks for one by
+        // default): without it a second full-size buffer is neither kept nor cleared.
         int depth = 0;
         const bool depthKnown = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth) == 0;
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
