@@ -54,6 +54,10 @@ public:
     // made (the caller then keeps its scene).
     static engine::Scene* scene();
     static Game* create();
+    // The play layer a scene holds, or nullptr (for a scene of another screen or none).
+    static Game* inScene(const engine::Scene* scene);
+    // The play layer of the running scene, or nullptr.
+    static Game* running();
     bool init() override;
 
     // --- Board model ---
