@@ -236,7 +236,11 @@ async function playToResult(game, prefix) {
 }
 
 const results = [];
+// ORCHARD_BROWSER_ONLY=PATTERN runs only the tests whose names match (while working on
+// them; a test that goes on in an earlier one's page needs that one too).
+const only = process.env.ORCHARD_BROWSER_ONLY ? new RegExp(process.env.ORCHARD_BROWSER_ONLY) : null;
 async function test(name, body) {
+  if (only && !only.test(name)) return;
   const t0 = Date.now();
   try {
     await body();
@@ -321,10 +325,16 @@ await test('with the network off after the first visit the game starts and plays
 });
 await phone.close().catch(() => {});
 
-// Leaving and back, on a phone of its own.
+// Leaving and back, on a phone of its own: the later test goes on in the level this one
+// played into.
+const away = await browser.newContext({ ...PHONE, locale: 'en-US' });
+let leaving;
+// The board's lower half, which the pause panel's veil dims, and the clock's bar.
+const underPanel = [0, 600, 390, 244];
+const clockBar = [50, 80, 230, 20];
+const brightness = (png, [x, y, w, h]) => regionBrightness(lab, png, x, y, w, h);
 await test('the page hidden during play opens the pause panel and stops the clock', async () => {
-  const context = await browser.newContext({ ...PHONE, locale: 'en-US' });
-  const game = await open(context);
+  const game = leaving = await open(away);
   await intoLevelOne(game);
   await run(game, 2500);
   const playing = await shot(game.page);
@@ -339,13 +349,39 @@ await test('the page hidden during play opens the pause panel and stops the cloc
   await setHidden(false);
   await run(game, 1500);
   const paused = await shot(game.page, 'en-pause');
-  check(await regionBrightness(lab, paused, 0, 600, 390, 244) < await regionBrightness(lab, playing, 0, 600, 390, 244) - 15,
+  check(await brightness(paused, underPanel) < await brightness(playing, underPanel) - 15,
     'no pause panel dims the board after the page came back');
   await run(game, 3000);
   const later = await shot(game.page);
-  check(await meanDifference(lab, paused, later, [50, 80, 230, 20]) < 1, 'the clock ran on while paused');
-  await context.close();
+  check(await meanDifference(lab, paused, later, clockBar) < 1, 'the clock ran on while paused');
 });
+
+await test('back on the pause panel plays on, and back in play opens the pause panel', async () => {
+  check(leaving, 'no level to go on in');
+  const game = leaving;
+  const paused = await shot(game.page);
+  const back = async () => {
+    await bounded(game.page.evaluate(() => history.back()), 'history.back');
+    await run(game, 800);
+  };
+  // As the back key on the pause panel: the panel closes and the clock runs again.
+  await back();
+  const playing = await shot(game.page);
+  check(await brightness(playing, underPanel) > await brightness(paused, underPanel) + 15,
+    'the pause panel stayed after back');
+  // Two seconds take a few pixels off the clock's bar; behind a panel not one changes.
+  await run(game, 2000);
+  check(await meanDifference(lab, playing, await shot(game.page), clockBar) > 0.5, 'the clock stood still after the panel closed');
+  // As the back key in play: the pause panel, and the clock stops.
+  const before = await shot(game.page);
+  await back();
+  const again = await shot(game.page);
+  check(await brightness(again, underPanel) < await brightness(before, underPanel) - 15,
+    'no pause panel after back in play');
+  await run(game, 2000);
+  check(await meanDifference(lab, again, await shot(game.page), clockBar) < 0.5, 'the clock ran on behind the pause panel');
+});
+await away.close();
 
 await test('a zh-CN browser shows the Chinese kit', async () => {
   const en = await browser.newContext({ ...PHONE, locale: 'en-US' });
