@@ -26,7 +26,9 @@ const TALL = { viewport: { width: 360, height: 800 }, deviceScaleFactor: 2, hasT
 const browser = await chromium.launch({
   executablePath: execSync('command -v chromium').toString().trim(),
   args: ['--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--disable-quic'],
+         '--disable-component-update', '--disable-sync', '--disable-quic',
+         // A phone's rule: a page makes no sound before the player has touched it.
+         '--autoplay-policy=document-user-activation-required'],
 });
 // A plain page of the test's own for decoding screenshots (never the game's page).
 const lab = await (await browser.newContext()).newPage();
@@ -174,11 +176,12 @@ async function intoLevelOne(game, prefix) {
 }
 // The tile the tutorial's hand points at, if it shows: the hand is the one thing on the
 // board that moves, swinging below and right of its tile by about a tile.
-async function hintedTile(game, seen) {
+// `left` is where the game's picture begins in the page (past a bar of a letterbox).
+async function hintedTile(game, seen, left = 0) {
   const a = await shot(game.page);
   await run(game, 450);
   const b = await shot(game.page);
-  const moved = await movingRegion(lab, a, b, [0, 170, 390, 480]);
+  const moved = await movingRegion(lab, a, b, [left, 170, 390, 480]);
   if (moved.count < 150 || moved.w > 140 || moved.h > 140 || seen.tiles.length === 0) return null;
   const w = seen.tiles.reduce((s, t) => s + t.w, 0) / seen.tiles.length;
   const target = { x: moved.x - 1.0 * w, y: moved.y - 0.95 * w };
@@ -356,14 +359,15 @@ await test('the page hidden during play opens the pause panel and stops the cloc
   check(await meanDifference(lab, paused, later, clockBar) < 1, 'the clock ran on while paused');
 });
 
+const backOn = async (game) => {
+  await bounded(game.page.evaluate(() => history.back()), 'history.back');
+  await run(game, 800);
+};
 await test('back on the pause panel plays on, and back in play opens the pause panel', async () => {
   check(leaving, 'no level to go on in');
   const game = leaving;
   const paused = await shot(game.page);
-  const back = async () => {
-    await bounded(game.page.evaluate(() => history.back()), 'history.back');
-    await run(game, 800);
-  };
+  const back = () => backOn(game);
   // As the back key on the pause panel: the panel closes and the clock runs again.
   await back();
   const playing = await shot(game.page);
@@ -380,6 +384,43 @@ await test('back on the pause panel plays on, and back in play opens the pause p
     'no pause panel after back in play');
   await run(game, 2000);
   check(await meanDifference(lab, again, await shot(game.page), clockBar) < 0.5, 'the clock ran on behind the pause panel');
+});
+
+await test('a resize or a rotation after launch letterboxes the picture, and taps still land on it', async () => {
+  check(leaving, 'no level to go on in');
+  const game = leaving;
+  await backOn(game);  // the pause panel of the test before goes
+  const dark = async (png, region) => check(await brightness(png, region) < 3, `no bar at ${region}`);
+  const lit = async (png, region) => check(await brightness(png, region) > 30, `no picture at ${region}`);
+  // Wider: the picture keeps its launch shape and size, centred, with bars either side.
+  await bounded(game.page.setViewportSize({ width: 600, height: 844 }), 'the resize');
+  await run(game, 300);
+  const wide = await shot(game.page);
+  await dark(wide, [0, 0, 100, 844]);
+  await dark(wide, [500, 0, 100, 844]);
+  await lit(wide, [110, 0, 380, 844]);
+  // The tutorial's pair taken by taps on the letterboxed picture: the score shows it.
+  const score = [105 + 150, 45, 80, 25];
+  for (let step = 0; step < 2; ++step) {
+    const tile = await hintedTile(game, await analyseBoard(lab, await shot(game.page)), 105);
+    check(tile, 'the tutorial\'s hand was not found in the letterboxed picture');
+    await tap(game, [tile.x, tile.y], step === 0 ? 700 : 1500);
+  }
+  check(await meanDifference(lab, wide, await shot(game.page), score) > 5, 'the score did not change: the taps missed the pair');
+  // Turned to landscape: the portrait picture, scaled to the height, centred.
+  await bounded(game.page.setViewportSize({ width: 844, height: 390 }), 'the rotation');
+  await run(game, 300);
+  const turned = await shot(game.page, 'landscape');
+  const scale = 390 / 844, left = (844 - 390 * scale) / 2;
+  await dark(turned, [0, 0, Math.floor(left) - 4, 390]);
+  await dark(turned, [Math.ceil(844 - left) + 4, 0, Math.floor(left) - 4, 390]);
+  await lit(turned, [Math.ceil(left) + 4, 0, Math.floor(390 * scale) - 8, 390]);
+  // Its pause button, where the picture shows it, opens the pause panel: its veil dims
+  // the board below the panel.
+  const below = [Math.ceil(left) + 4, 300, Math.floor(390 * scale) - 8, 85];
+  await tap(game, [left + at.pause[0] * scale, at.pause[1] * scale], 800);
+  check(await brightness(await shot(game.page), below) < await brightness(turned, below) - 15,
+    'the pause button did not take the tap');
 });
 await away.close();
 
@@ -417,6 +458,56 @@ await test('a tall viewport gets the tall layout, drawn at the device pixel size
     'the picture is letterboxed');
   await tap(game, [104, 505]);
   await shot(game.page, 'tall-menu');
+  await context.close();
+});
+
+// What the page plays, as the test hears it (put into the page by the test, never part of
+// the site): the audio contexts that play through a script processor, as SDL's sound does,
+// and each block of samples they render, measured once the page has filled it. The promise
+// settles once `wanted` blocks in a row were loud: music, which no effect lasts as long as.
+function listenToSound(wanted) {
+  const heard = window.orchardHeard = { contexts: [], blocks: 0, loudInARow: 0 };
+  let settle;
+  window.orchardMusic = new Promise((resolve) => { settle = resolve; });
+  const make = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    const node = make.apply(this, args);
+    heard.contexts.push(this);
+    let handler = null;
+    Object.defineProperty(node, 'onaudioprocess', { configurable: true, get: () => handler, set: (h) => { handler = h; } });
+    node.addEventListener('audioprocess', (event) => {
+      if (handler) handler.call(node, event);
+      let peak = 0;
+      for (let c = 0; c < event.outputBuffer.numberOfChannels; ++c) {
+        for (const v of event.outputBuffer.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+      }
+      ++heard.blocks;
+      heard.loudInARow = peak > 0.01 ? heard.loudInARow + 1 : 0;
+      if (heard.loudInARow >= wanted) settle(true);
+    });
+    return node;
+  };
+}
+
+await test('the sound starts, and the music with it, at the first touch and not before', async () => {
+  const context = await browser.newContext({ ...PHONE, locale: 'en-US' });
+  // About two seconds of SDL's blocks.
+  await context.addInitScript(listenToSound, 80);
+  const game = await open(context);
+  await started(game);
+  // The menu has asked for its music by now, and the sound device is open.
+  await run(game, 1500);
+  const hearing = () => game.page.evaluate(() => ({
+    contexts: window.orchardHeard.contexts.map((c) => c.state), blocks: window.orchardHeard.blocks }));
+  const before = await hearing();
+  check(before.contexts.length === 1 && before.contexts[0] === 'suspended', 'before a touch the sound is ' + JSON.stringify(before));
+  check(before.blocks === 0, `${before.blocks} blocks of sound were played before a touch`);
+  // A touch on nothing (the daily gift's veil): the game's time stands still from here, so
+  // no effect can start; what is heard is what was asked for before.
+  await bounded(game.page.touchscreen.tap(20, 820), 'a tap');
+  await bounded(game.page.evaluate(() => window.orchardMusic), 'two seconds of music after the first touch');
+  const after = await hearing();
+  check(after.contexts[0] === 'running', 'after the touch the sound is ' + JSON.stringify(after));
   await context.close();
 });
 
