@@ -89,6 +89,12 @@ public:
     // Sets the tutorial hand below and right of a cell's tile, moving towards it and back
     // for ever; nothing without a hand or a tile.
     void pointHintHandAt(int index);
+    // The two ends of the tutorial hand's swing beside a tile: away from it, and nearest.
+    struct HandSwing {
+        engine::Vec2 away;
+        engine::Vec2 near;
+    };
+    static HandSwing handSwingBeside(const engine::Node& tile);
     // What the line beside the tutorial hand says, in the host's language.
     static const char* hintLineText();
     // The hand's answer to a tap the tutorial does not take.

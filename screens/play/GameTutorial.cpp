@@ -2,6 +2,7 @@
 // tutorial does not take: a newcomer sees at once which tile to tap and that the other
 // taps were heard.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
@@ -22,6 +23,18 @@ constexpr engine::Color4B kLineBacking{32, 42, 54, 200};
 constexpr int kPulseTag = 0x9a1d;
 constexpr float kPulseScale = 1.35f;
 constexpr float kPulseSeconds = 0.14f;
+
+// The box the hand covers anywhere on its swing, pulsing.
+engine::Rect handReach(const engine::Node& hand, const Game::HandSwing& swing) {
+    const engine::Size size = hand.getContentSize();
+    const float width = size.width * kPulseScale;
+    const float height = size.height * kPulseScale;
+    const engine::Vec2 anchor = hand.getAnchorPoint();
+    const float left = std::min(swing.away.x, swing.near.x) - anchor.x * width;
+    const float low = std::min(swing.away.y, swing.near.y) - anchor.y * height;
+    return {left, low, std::fabs(swing.away.x - swing.near.x) + width,
+            std::fabs(swing.away.y - swing.near.y) + height};
+}
 
 }  // namespace
 
@@ -85,9 +98,25 @@ void Game::keepHintLine() {
         }
     }
     const bool below = tile->getPositionY() < (top + bottom) / 2;
-    const float x = std::clamp(tile->getPositionX() - line.width / 2, kEdgeMargin,
-                               std::max(kEdgeMargin, visible.width - line.width - kEdgeMargin));
-    const float y = below ? std::max(kEdgeMargin, bottom - kLineGap - line.height)
-                          : std::min(top + kLineGap, visible.height - line.height - kEdgeMargin);
-    hintLine_->setPosition(x, y);
+    const auto onScreen = [&](float x) {
+        return std::clamp(x, kEdgeMargin,
+                          std::max(kEdgeMargin, visible.width - line.width - kEdgeMargin));
+    };
+    const float low = std::max(kEdgeMargin, bottom - kLineGap - line.height);
+    const float high = std::min(top + kLineGap, visible.height - line.height - kEdgeMargin);
+    const float nearSide = below ? low : high;
+    const float centred = onScreen(tile->getPositionX() - line.width / 2);
+    // Nor may the hand hide a word of it. The hand swings below and right of its tile, past
+    // the board's edge from the bottom row: the line then moves beside the hand's whole
+    // swing (at the size its pulse grows it to), or failing room there, to the board's
+    // other side, where the hand never reaches.
+    const engine::Rect reach = handReach(*hintHand, handSwingBeside(*tile));
+    const engine::Vec2 places[] = {{centred, nearSide},
+                                   {onScreen(reach.minX() - kLineGap - line.width), nearSide},
+                                   {onScreen(reach.maxX() + kLineGap), nearSide},
+                                   {centred, below ? high : low}};
+    const auto clear = std::find_if(std::begin(places), std::end(places), [&](engine::Vec2 at) {
+        return !engine::Rect(at.x, at.y, line.width, line.height).intersects(reach);
+    });
+    hintLine_->setPosition(clear == std::end(places) ? places[3] : *clear);
 }
