@@ -227,6 +227,9 @@ private:
     // Shows the tutorial's line beside the board, on the side of the tile the hand points
     // to, while the hand shows, and takes it away with the hand.
     void keepHintLine();
+    // The upper or lower edge of a plank of the heads-up display, in this layer's space;
+    // nothing without the plank.
+    std::optional<float> plankEdge(const char* name, bool upper) const;
 
     bool stageLoaded_ = false;
     int stageLevel_ = 0;  // the level the stage was built for

@@ -79,15 +79,7 @@ Game* Game::create() {
 }
 
 Game* Game::inScene(const engine::Scene* scene) {
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* game = dynamic_cast<Game*>(child)) {
-            return game;
-        }
-    }
-    return nullptr;
+    return engine::firstChildOfKind<Game>(scene);
 }
 
 Game* Game::running() {

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/draw/Label.h"
+#include "engine/ui/Widget.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/play/Game.h"
 
@@ -17,8 +18,10 @@ constexpr const char* kLineFont = "DejaVu Sans";
 constexpr float kLineFontSize = 34.0f;
 constexpr float kLinePadding = 16.0f;
 constexpr float kEdgeMargin = 12.0f;
-// Between the board and the line.
+// Between the board and the line; at the least, between the line and the board or a plank
+// of the heads-up display.
 constexpr float kLineGap = 18.0f;
+constexpr float kPlankMargin = 1.0f;
 constexpr engine::Color4B kLineBacking{32, 42, 54, 200};
 constexpr int kPulseTag = 0x9a1d;
 constexpr float kPulseScale = 1.35f;
@@ -37,6 +40,20 @@ engine::Rect handReach(const engine::Node& hand, const Game::HandSwing& swing) {
 }
 
 }  // namespace
+
+std::optional<float> Game::plankEdge(const char* name, bool upper) const {
+    const engine::Node* plank = gameLayout != nullptr
+                                    ? engine::ui::findChildByName<engine::Node>(gameLayout, name)
+                                    : nullptr;
+    if (plank == nullptr) {
+        return std::nullopt;
+    }
+    const engine::Size size = plank->getContentSize();
+    const engine::Vec2 a = convertToNodeSpace(plank->convertToWorldSpace({0, 0}));
+    const engine::Vec2 b =
+        convertToNodeSpace(plank->convertToWorldSpace({size.width, size.height}));
+    return upper ? std::max(a.y, b.y) : std::min(a.y, b.y);
+}
 
 const char* Game::hintLineText() {
     return GlobalPlatform::isZh() ? "点一下手指着的牌" : "Tap the tile the hand points to";
@@ -102,8 +119,14 @@ void Game::keepHintLine() {
         return std::clamp(x, kEdgeMargin,
                           std::max(kEdgeMargin, visible.width - line.width - kEdgeMargin));
     };
-    const float low = std::max(kEdgeMargin, bottom - kLineGap - line.height);
-    const float high = std::min(top + kLineGap, visible.height - line.height - kEdgeMargin);
+    // Between the heads-up display's planks, closer to the board than the gap where there
+    // is no more room (a short screen's board comes near them); a tile is never hidden.
+    const float floor = plankEdge("Image_bottom", true).value_or(kEdgeMargin);
+    const float ceiling = plankEdge("Image_top", false).value_or(visible.height - kEdgeMargin);
+    const float low = std::min(bottom - kPlankMargin - line.height,
+                               std::max(floor + kPlankMargin, bottom - kLineGap - line.height));
+    const float high = std::max(top + kPlankMargin,
+                                std::min(top + kLineGap, ceiling - kPlankMargin - line.height));
     const float nearSide = below ? low : high;
     const float centred = onScreen(tile->getPositionX() - line.width / 2);
     // Nor may the hand hide a word of it. The hand swings below and right of its tile, past

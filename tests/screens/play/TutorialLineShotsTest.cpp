@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, TutorialLineShots,
                          testsupport::shotName);
 
 // Wherever on the board the hand points, all the way through its swing and its pulse, it
-// covers no word of the line; the line stays on the screen and off the prop buttons.
+// covers no word of the line; the line stays on the screen, off the tiles and off the
+// heads-up display.
 TEST_P(TutorialLineShots, TheHandCoversNoWordOfTheLineWhereverItPoints) {
     GameManage::loadLevelData();
     ASSERT_FALSE(GameManage::levelJson.empty());
@@ -82,13 +83,14 @@ TEST_P(TutorialLineShots, TheHandCoversNoWordOfTheLineWhereverItPoints) {
             draw();
             keep("tutorial");
         }
-        std::vector<engine::Rect> props;
-        for (const char* name : {"_refresh", "_bomb", "_mirror"}) {
-            if (const engine::ui::Widget* prop = widget(name)) {
-                props.push_back(screenBox(*prop));
+        // The heads-up display's planks above and below the board, and the props on it.
+        std::vector<engine::Rect> display;
+        for (const char* name : {"Image_top", "Image_bottom", "_refresh", "_bomb", "_mirror"}) {
+            if (const engine::ui::Widget* part = widget(name)) {
+                display.push_back(screenBox(*part));
             }
         }
-        ASSERT_EQ(props.size(), 3u);
+        ASSERT_EQ(display.size(), 5u);
         for (int cell = 0; cell < game->cellCount(); ++cell) {
             if (tile(cell) == nullptr) {
                 continue;
@@ -112,8 +114,14 @@ TEST_P(TutorialLineShots, TheHandCoversNoWordOfTheLineWhereverItPoints) {
                 EXPECT_GE(whole.minY(), 0.0f);
                 EXPECT_LE(whole.maxX(), visible.width);
                 EXPECT_LE(whole.maxY(), visible.height);
-                for (const engine::Rect& prop : props) {
-                    EXPECT_FALSE(whole.intersects(prop))
+                for (int other = 0; other < game->cellCount(); ++other) {
+                    if (const engine::Sprite* sprite = tile(other)) {
+                        EXPECT_FALSE(whole.intersects(screenBox(*sprite)))
+                            << "stage " << stage + 1 << " cell " << cell << " hides " << other;
+                    }
+                }
+                for (const engine::Rect& part : display) {
+                    EXPECT_FALSE(whole.intersects(part))
                         << "stage " << stage + 1 << " cell " << cell;
                 }
             }
