@@ -523,15 +523,21 @@ void Shell::pollEvents(engine::Application& app) {
                     SDL_GetWindowSize(window_, &width, &height);
                 }
                 const int id = static_cast<int>(event.tfinger.fingerId);
-                const float x = event.tfinger.x * static_cast<float>(width);
-                const float y = event.tfinger.y * static_cast<float>(height);
+                // Unlike the mouse's, a finger's place comes relative to the picture
+                // between the bars already: SDL's renderer of the window moves it there.
+                const auto frameAt = [&](bool onBarsToo) {
+                    return fingerToFrame(event.tfinger.x, event.tfinger.y, width, height,
+                                         options_.frameWidth, options_.frameHeight, onBarsToo);
+                };
                 if (event.type == SDL_FINGERDOWN) {
-                    if (const auto at = windowToScene(x, y, false)) {
+                    if (const auto frame = frameAt(false)) {
+                        const engine::Vec2 at = engine::director().screen().frameToScene(*frame);
                         fingersDown_.insert(id);
-                        deliver(app, InputEvent::touch(Kind::TouchBegan, id, *at));
+                        deliver(app, InputEvent::touch(Kind::TouchBegan, id, at));
                     }
                 } else if (fingersDown_.count(id) != 0) {
-                    const engine::Vec2 at = *windowToScene(x, y, true);
+                    const engine::Vec2 at =
+                        engine::director().screen().frameToScene(*frameAt(true));
                     if (event.type == SDL_FINGERMOTION) {
                         deliver(app, InputEvent::touch(Kind::TouchMoved, id, at));
                     } else {

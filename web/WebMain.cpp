@@ -9,14 +9,15 @@
 
 #include "desktop/CommandLine.h"
 #include "desktop/session/GameSession.h"
-#include "desktop/standins/HostStandIn.h"
 #include "engine/draw/FontLibrary.h"
 #include "engine/store/SettingsStore.h"
+#include "web/WebHost.h"
 #include "web/WebPage.h"
 
 namespace {
 
 std::unique_ptr<desktop::GameSession> session;
+std::unique_ptr<web::WebHost> webHost;
 web::DataWatch dataWatch;
 bool running = false;
 
@@ -32,6 +33,7 @@ void pass() {
     if (!running) {
         return;
     }
+    webHost->applyAnswers();
     const bool goOn = session->runPass();
     // A page can be closed or killed at any moment, with no time left to save: what the
     // pass changed is written at once, and goes on to the browser's storage.
@@ -65,6 +67,20 @@ EMSCRIPTEN_KEEPALIVE void orchard_web_back() {
 EMSCRIPTEN_KEEPALIVE void orchard_web_pass() {
     pass();
 }
+
+// The page's overlays: the reward video closed before its end, the store's confirm form
+// answered (1 buy, 0 cancel).
+EMSCRIPTEN_KEEPALIVE void orchard_web_video_close() {
+    if (webHost) {
+        webHost->videoClosed();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void orchard_web_store_answer(int confirm) {
+    if (webHost) {
+        webHost->storeAnswered(confirm != 0);
+    }
+}
 }
 
 int main() {
@@ -85,9 +101,7 @@ int main() {
     engine::setBundledFonts({{"/fonts/orchard-sans.otf", 0}});
 
     session = std::make_unique<desktop::GameSession>(options);
-    desktop::HostStandIn& host = session->host();
-    host.setUrlOpener(web::page::openUrl);
-    host.setClipboard(web::page::copyText);
+    webHost = std::make_unique<web::WebHost>(session->host(), session->purchases());
     if (const std::optional<int> refused = session->start()) {
         web::page::ended(*refused);
         return *refused;

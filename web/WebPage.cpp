@@ -18,6 +18,22 @@ EM_JS(void, pagePersist, (), { Module.orchardPersist(); });
 EM_JS(int, pagePersisted, (), { return Module.orchardPersisted() ? 1 : 0; });
 EM_JS(int, pageOpenUrl, (const char* url), { return Module.orchardOpen(UTF8ToString(url)); });
 EM_JS(int, pageCopyText, (const char* text), { return Module.orchardCopy(UTF8ToString(text)); });
+EM_JS(void, pageVideo, (int seconds, const char* title, const char* prompt, const char* close), {
+    Module.orchardVideo(seconds, UTF8ToString(title), UTF8ToString(prompt), UTF8ToString(close));
+});
+EM_JS(void, pageConfirm,
+      (const char* question, const char* note, const char* confirm, const char* decline), {
+          Module.orchardConfirm(UTF8ToString(question), UTF8ToString(note), UTF8ToString(confirm),
+                                UTF8ToString(decline));
+      });
+EM_JS(void, pageConfirmGone, (), { Module.orchardConfirm(null); });
+EM_JS(void, pageShare,
+      (const char* text, const char* picture, const char* both, const char* downloaded,
+       const char* close),
+      {
+          Module.orchardShare(UTF8ToString(text), UTF8ToString(picture), UTF8ToString(both),
+                              UTF8ToString(downloaded), UTF8ToString(close));
+      });
 EM_JS(void, pageStarted, (), { Module.orchardStarted(); });
 EM_JS(void, pageEnded, (int code), { Module.orchardEnded(code); });
 
@@ -62,6 +78,24 @@ bool openUrl(const std::string& url) {
 
 bool copyText(const std::string& text) {
     return pageCopyText(text.c_str()) != 0;
+}
+
+void showVideo(int secondsLeft, const VideoWords& words) {
+    pageVideo(secondsLeft, words.title.c_str(), words.prompt.c_str(), words.close.c_str());
+}
+
+void showConfirm(const std::string& question, const std::string& note, const std::string& confirm,
+                 const std::string& decline) {
+    pageConfirm(question.c_str(), note.c_str(), confirm.c_str(), decline.c_str());
+}
+
+void hideConfirm() {
+    pageConfirmGone();
+}
+
+void share(const std::string& text, const std::string& picture, const ShareWords& words) {
+    pageShare(text.c_str(), picture.c_str(), words.downloadedAndCopied.c_str(),
+              words.downloaded.c_str(), words.close.c_str());
 }
 
 void started() {

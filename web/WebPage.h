@@ -29,6 +29,27 @@ bool persisted();
 bool openUrl(const std::string& url);
 // Puts the text on the clipboard.
 bool copyText(const std::string& text);
+// The reward video's overlay: shown, or its countdown moved on, with the whole seconds
+// left; taken away with 0. Its close button reaches orchard_web_video_close().
+struct VideoWords {
+    std::string title;
+    std::string prompt;
+    std::string close;
+};
+void showVideo(int secondsLeft, const VideoWords& words);
+// The store's confirm form as an overlay; its buttons reach orchard_web_store_answer().
+void showConfirm(const std::string& question, const std::string& note, const std::string& confirm,
+                 const std::string& decline);
+void hideConfirm();
+// Shares the text and the picture (a file of the data folder) through the browser's
+// share sheet when it takes files; else downloads the picture, copies the text and says
+// so in a note.
+struct ShareWords {
+    std::string downloadedAndCopied;
+    std::string downloaded;
+    std::string close;
+};
+void share(const std::string& text, const std::string& picture, const ShareWords& words);
 // The game is running: the page listens for hiding, back and the second tab.
 void started();
 // The game ended with the code (the page says so, and the data is kept).

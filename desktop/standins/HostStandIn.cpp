@@ -164,6 +164,11 @@ HostStandIn::HostStandIn() : urlOpener_(sdlOpenUrl), clipboard_(sdlClipboard) {
     });
     addMethod("share", "(Ljava/lang/String;)V", [this](Arguments arguments) {
         lastShared_ = text(arguments, 0);
+        if (sharer_) {
+            note("share: \"" + lastShared_ + "\"");
+            sharer_(lastShared_);
+            return platform::HostResult{};
+        }
         clipboardTaken_ = clipboard_ && clipboard_(lastShared_);
         note("share: \"" + lastShared_ + "\"" +
              (clipboardTaken_ ? " (copied to the clipboard)" : " (no clipboard to copy it to)"));
@@ -262,7 +267,7 @@ void HostStandIn::showRewardVideo() {
     video_ = Video::Showing;
     overlay_ = Overlay::Video;
     overlayLeft_ = kVideoSeconds;
-    note("reward video showing");
+    note("reward video showing (event 4)");
     sendVideoEvent(4);
     openForm(Form::Video);
 }
@@ -289,12 +294,15 @@ void HostStandIn::closeOverlay(bool finished) {
     overlay_ = Overlay::None;
     dropForm(closing == Overlay::Video ? Form::Video : Form::FullAdvert);
     if (closing == Overlay::Video) {
+        if (videoScreen_) {
+            videoScreen_(0);
+        }
         if (finished) {
-            note("reward video watched to the end");
+            note("reward video watched to the end (events 5, 1)");
             sendVideoEvent(5);
             sendVideoEvent(1);
         } else {
-            note("reward video closed early; no reward");
+            note("reward video closed early; no reward (event 0)");
             sendVideoEvent(0);
         }
         startVideoLoad();
@@ -329,9 +337,14 @@ void HostStandIn::update(double seconds) {
         overlayLeft_ -= seconds;
         if (overlayLeft_ <= 0.0) {
             closeOverlay(true);
-        } else if (countdown_ != nullptr && secondsLeft() != countdownShown_) {
+        } else if (secondsLeft() != countdownShown_) {
             countdownShown_ = secondsLeft();
-            countdown_->setString(std::to_string(countdownShown_));
+            if (countdown_ != nullptr) {
+                countdown_->setString(std::to_string(countdownShown_));
+            }
+            if (videoScreen_ && overlay_ == Overlay::Video) {
+                videoScreen_(countdownShown_);
+            }
         }
     }
 }
@@ -472,6 +485,12 @@ void HostStandIn::drawForm(Form form) {
     layer->setPosition(engine::director().getVisibleOrigin());
     layer->setContentSize(size);
     const float middle = size.width / 2;
+    if (form == Form::Video && videoScreen_) {
+        // Drawn by the screen of its own; the layer only holds the touches and the keys.
+        countdownShown_ = secondsLeft();
+        videoScreen_(countdownShown_);
+        return;
+    }
     const bool covering = form == Form::Video || form == Form::FullAdvert;
     auto* veil = engine::LayerColor::create(covering ? formlook::kCover : formlook::kVeil,
                                             size.width, size.height);

@@ -79,6 +79,17 @@ public:
     void setVideosAvailable(bool available) { videosAvailable_ = available; }
     // Whether showFullAd shows the stand-in's advert (not by default).
     void setFullAdverts(bool shown) { fullAdverts_ = shown; }
+    // Where the reward video shows when not on the running scene (the page's overlay over
+    // the canvas): told the whole seconds left whenever they change, and 0 once it closes.
+    // The stand-in still takes every touch and the back key while the video runs.
+    void setVideoScreen(std::function<void(int secondsLeft)> screen) {
+        videoScreen_ = std::move(screen);
+    }
+    // Who shares instead of the clipboard and the in-game sheet (the page's share): handed
+    // the share text; the share picture is in the writable folder.
+    void setSharer(std::function<void(const std::string& text)> sharer) {
+        sharer_ = std::move(sharer);
+    }
 
     // Advances adverts and videos, acts on a key and keeps the forms on the running
     // scene; the shell calls it every pass of its loop.
@@ -167,6 +178,8 @@ private:
     int bannerRequests_ = 0;
     int leaderboardViews_ = 0;
     bool clipboardTaken_ = false;
+    std::function<void(int)> videoScreen_;
+    std::function<void(const std::string&)> sharer_;
 
     std::vector<Form> forms_;  // in the order they opened
     engine::RefPtr<engine::Layer> layer_;

@@ -304,6 +304,14 @@ void PurchaseStandIn::purchase(const std::string& productId) {
 }
 
 void PurchaseStandIn::finishPurchase(const std::string& transactionId) {
+    if (finishGate_) {
+        finishesWaiting_.push_back(transactionId);
+        return;
+    }
+    finishNow(transactionId);
+}
+
+void PurchaseStandIn::finishNow(const std::string& transactionId) {
     auto found = std::find_if(open_.begin(), open_.end(), [&](const OpenPurchase& entry) {
         return entry.transactionId == transactionId;
     });
@@ -366,6 +374,14 @@ bool PurchaseStandIn::answerPlayer(bool confirm) {
 }
 
 void PurchaseStandIn::showForm() {
+    if (confirmScreen_) {
+        if (!waiting_.empty() && !onScreen_) {
+            onScreen_ = true;
+            const FormWords words = formWords(waiting_.front());
+            confirmScreen_(&words);
+        }
+        return;
+    }
     engine::Scene* scene = engine::director().getRunningScene();
     if (waiting_.empty() || scene == nullptr) {
         return;
@@ -405,6 +421,9 @@ PurchaseStandIn::FormWords PurchaseStandIn::formWords(const platform::Product& p
 }
 
 void PurchaseStandIn::dropForm() {
+    if (std::exchange(onScreen_, false) && confirmScreen_) {
+        confirmScreen_(nullptr);
+    }
     if (!form_) {
         return;
     }
@@ -434,6 +453,14 @@ engine::Vec2 PurchaseStandIn::declineButtonPosition() const {
 }
 
 std::size_t PurchaseStandIn::deliverResults() {
+    // Finishes made before this call, once what they depend on is stored.
+    if (!finishesWaiting_.empty() && finishGate_ && finishGate_()) {
+        std::vector<std::string> finishing;
+        finishing.swap(finishesWaiting_);
+        for (const std::string& transactionId : finishing) {
+            finishNow(transactionId);
+        }
+    }
     showForm();
     std::vector<Queued> batch;
     batch.swap(results_);

@@ -98,6 +98,18 @@ public:
     }
     // "zh" or "en", the host's language, which the form speaks.
     void setLanguage(std::string language) { language_ = std::move(language); }
+    // Where the confirm form shows when not on the running scene (the page's overlay over
+    // the canvas): handed the words of the oldest waiting purchase when it comes up, and
+    // nullptr once it is answered. The answer comes back through answerPlayer().
+    void setConfirmScreen(std::function<void(const FormWords* words)> screen) {
+        confirmScreen_ = std::move(screen);
+    }
+    // Where the game's saves reach lasting storage only some time after they are written
+    // (the browser's IndexedDB), a finish waits until `durable` says all is stored: it is
+    // asked at each deliverResults(), and a finish made in one call waits for a later one.
+    void setFinishGate(std::function<bool()> durable) { finishGate_ = std::move(durable); }
+    // Finishes waiting for the gate.
+    std::size_t finishesWaiting() const { return finishesWaiting_.size(); }
 
     // The player's answer to the oldest purchase waiting for one: confirm succeeds,
     // decline cancels. False when no purchase is waiting.
@@ -148,6 +160,7 @@ private:
     void saveJournal();
     void showForm();
     void dropForm();
+    void finishNow(const std::string& transactionId);
     FormWords formWords(const platform::Product& product) const;
 
     std::vector<platform::Product> catalogue_;
@@ -168,6 +181,10 @@ private:
     engine::RefPtr<PurchaseConfirmForm> form_;
     std::function<std::optional<GoldGift>(const std::string&)> goldGift_;
     std::string language_ = "en";
+    std::function<void(const FormWords*)> confirmScreen_;
+    bool onScreen_ = false;  // the confirm screen shows the oldest waiting purchase
+    std::function<bool()> finishGate_;
+    std::vector<std::string> finishesWaiting_;
 };
 
 }  // namespace desktop

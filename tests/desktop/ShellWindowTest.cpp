@@ -171,6 +171,42 @@ TEST_F(ShellWindowTest, AWidenedWindowShowsThePictureBetweenBarsAndTouchesOnTheB
     EXPECT_EQ(engine::surfacePixel(picture.get(), 5, 640), kPaint);
 }
 
+// A finger at x, y of the window, as a touch screen's driver tells it (0 to 1 across).
+void pushFinger(float x, float y, SDL_FingerID finger) {
+    SDL_Event down{};
+    down.type = SDL_FINGERDOWN;
+    down.tfinger.touchId = 1;
+    down.tfinger.fingerId = finger;
+    down.tfinger.x = x;
+    down.tfinger.y = y;
+    down.tfinger.pressure = 1.0f;
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_FINGERUP;
+    SDL_PushEvent(&up);
+}
+
+TEST_F(ShellWindowTest, AFingerOnAWidenedWindowTouchesThePictureWhereItShowsAndNothingOnTheBars) {
+    InputProbe app;
+    desktop::Shell shell(options);
+    ASSERT_TRUE(shell.start());
+    // Twice as wide as the frame's shape: the picture is 720 x 1280 from x = 360.
+    SDL_SetWindowSize(shell.window(), 1440, 1280);
+    // Once a frame has been drawn between the bars, as a player's fingers come.
+    shell.setPassObserver([](long pass) {
+        if (pass == 1) {
+            pushFinger(100.0f / 1440, 0.5f, 1);   // the left bar
+            pushFinger(1400.0f / 1440, 0.5f, 2);  // the right bar
+            pushFinger(540.0f / 1440, 0.25f, 3);  // a quarter across and down the picture
+        }
+        return true;
+    });
+    EXPECT_EQ(shell.run(app), 0);
+    ASSERT_EQ(app.began.size(), 1u) << "only the finger on the picture is a touch";
+    EXPECT_NEAR(app.began[0].x, 180.0f, 0.5f);
+    EXPECT_NEAR(app.began[0].y, 960.0f, 0.5f);
+}
+
 TEST_F(ShellWindowTest, ATallerWindowPutsTheBarsAboveAndBelow) {
     InputProbe app;
     desktop::Shell shell(options);

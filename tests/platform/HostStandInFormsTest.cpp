@@ -303,6 +303,54 @@ TEST_F(HostFormsTest, BackDuringAVideoDoesNotAlsoOpenTheExitDialog) {
     EXPECT_FALSE(host.exitDialogOpen()) << "the game's own Back reached the host as well";
 }
 
+// The page's own overlay shows the video: the stand-in tells it the seconds as they go
+// and draws nothing of its own, yet still holds the touches and Back, and sends the same
+// codes.
+TEST_F(HostFormsTest, AVideoOnAScreenOfItsOwnIsToldTheCountdownAndTheEnd) {
+    std::vector<int> told;
+    host.setVideoScreen([&](int secondsLeft) {
+        if (told.empty() || told.back() != secondsLeft) {
+            told.push_back(secondsLeft);
+        }
+    });
+    showVideo();
+    ASSERT_EQ(host.form(), Form::Video);
+    ASSERT_NE(host.screenLayer(), nullptr);
+    EXPECT_TRUE(textsUnder(host.screenLayer()).empty()) << "the video was drawn on the scene too";
+    tap({360, 640});
+    EXPECT_EQ(gameTouches, 0) << "a touch reached the game under the video";
+    run(HostStandIn::kVideoSeconds + 0.1);
+    EXPECT_EQ(told, (std::vector<int>{5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(events, (std::vector<std::int32_t>{5, 1}));
+    EXPECT_EQ(host.form(), Form::None);
+}
+
+TEST_F(HostFormsTest, BackClosesAVideoOnAScreenOfItsOwnWithoutAReward) {
+    int last = -1;
+    host.setVideoScreen([&](int secondsLeft) { last = secondsLeft; });
+    showVideo();
+    run(1.0);
+    EXPECT_EQ(last, 4);
+    releaseKey(engine::KeyCode::Back);
+    run(0.1);
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(events, std::vector<std::int32_t>{0});
+    EXPECT_FALSE(host.exitDialogOpen());
+}
+
+// A shell that shares by itself (the page's share sheet) gets the text; the clipboard and
+// the in-game sheet are left alone.
+TEST_F(HostFormsTest, AShareHandedToTheShellsSharerOpensNoSheet) {
+    std::vector<std::string> shared;
+    host.setSharer([&](const std::string& text) { shared.push_back(text); });
+    GlobalPlatform::share(-1, "420");
+    frame();
+    EXPECT_EQ(shared, std::vector<std::string>{GlobalPlatform::shareText("420")});
+    EXPECT_EQ(host.form(), Form::None);
+    EXPECT_TRUE(clipboard.empty());
+    EXPECT_EQ(host.lastShared(), shared.front());
+}
+
 // --- Every form takes the input ---
 
 class HostFormsEach : public HostFormsTest, public ::testing::WithParamInterface<Form> {};

@@ -122,6 +122,30 @@ TEST_F(PurchaseJournalTest, FailuresAndCancellationsLeaveNothingOpen) {
                                                        "cancelled com.quenbrook.gold60 []"}));
 }
 
+// Where saves reach lasting storage later (the browser's), a finish waits for the gate,
+// and one made while results are handed over waits at least for the next delivery.
+TEST_F(PurchaseJournalTest, AFinishWaitsUntilTheGateSaysAllIsStored) {
+    PurchaseStandIn store;
+    openStore(store, journal());
+    bool stored = false;
+    store.setFinishGate([&] { return stored; });
+    store.setListener(&listener);
+    store.purchase("com.quenbrook.gold60");
+    store.deliverResults();
+    ASSERT_EQ(listener.transactions.size(), 1U);
+    store.finishPurchase(listener.transactions[0]);
+    EXPECT_EQ(store.finishesWaiting(), 1U);
+    store.deliverResults();
+    EXPECT_EQ(store.openPurchases().size(), 1U) << "finished before the credit was stored";
+    stored = true;
+    store.deliverResults();
+    EXPECT_TRUE(store.openPurchases().empty());
+    EXPECT_EQ(store.finishesWaiting(), 0U);
+    PurchaseStandIn later;
+    openStore(later, journal());
+    EXPECT_TRUE(later.openPurchases().empty()) << "the finish did not reach the journal";
+}
+
 // Each newly set listener hears of every open payment once more; one still on its way is
 // not doubled.
 TEST_F(PurchaseJournalTest, ANewListenerHearsOfOpenPaymentsAgain) {

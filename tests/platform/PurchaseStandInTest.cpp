@@ -105,6 +105,26 @@ TEST_F(PurchaseStandInTest, ThePlayerConfirmsOrDeclinesTheOldestPurchaseFirst) {
                                                        "succeeded com.quenbrook.gold180"}));
 }
 
+// A confirm form on a screen of the shell's own (the page's overlay) is shown once for
+// each waiting purchase, oldest first, and taken away when answered.
+TEST_F(PurchaseStandInTest, AConfirmScreenOfTheShellsOwnAsksAboutEachPurchaseOnce) {
+    std::vector<std::string> shown;
+    store.setConfirmScreen([&](const PurchaseStandIn::FormWords* words) {
+        shown.push_back(words != nullptr ? words->question : "(gone)");
+    });
+    GlobalPlatform::Buy(1);
+    GlobalPlatform::Buy(2);
+    store.deliverResults();
+    store.deliverResults();
+    EXPECT_TRUE(store.answerPlayer(true));
+    EXPECT_TRUE(store.answerPlayer(false));
+    store.deliverResults();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Buy 62 Gold for $0.99?", "(gone)",
+                                               "Buy 188 Gold for $2.99?", "(gone)"}));
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"succeeded com.quenbrook.gold60",
+                                                       "cancelled com.quenbrook.gold180"}));
+}
+
 TEST_F(PurchaseStandInTest, AProductTheStoreDoesNotSellFails) {
     store.setDefaultOutcome(PurchaseOutcome::Succeed);
     store.purchase("com.example.unknown");

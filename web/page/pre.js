@@ -56,6 +56,148 @@ var Module = typeof Module !== "undefined" ? Module : {};
     return 1;
   };
 
+  // The host's overlays over the canvas (the reward video, the store's confirm form, the
+  // note of a share that went to a download), drawn with the game's own kit: its card and
+  // button pictures and its font, read from the content the program carries.
+  let kit = null;
+  const loadKit = () => {
+    if (kit) return;
+    kit = true;
+    const picture = (name) => {
+      try {
+        return URL.createObjectURL(new Blob([FS.readFile("/assets/gameui/" + name)], { type: "image/png" }));
+      } catch (error) {
+        return "";
+      }
+    };
+    const root = document.documentElement.style;
+    // (No destructuring here: the build's JavaScript minifier mangles it.)
+    const pictures = { card: "HS_card.png", go: "HS_button_go.png", stop: "HS_button_stop.png",
+                       quiet: "HS_button_quiet.png" };
+    for (const name of Object.keys(pictures)) {
+      const address = picture(pictures[name]);
+      if (address) root.setProperty("--kit-" + name, "url(" + address + ")");
+    }
+    try {
+      const face = new FontFace("Orchard Sans", FS.readFile("/fonts/orchard-sans.otf").buffer);
+      document.fonts.add(face);
+      face.load().catch(() => {});
+    } catch (error) {
+      console.log("web: the overlays use the browser's font: " + error);
+    }
+  };
+  const element = (tag, className, text) => {
+    const node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text) node.textContent = text;
+    return node;
+  };
+  const button = (look, caption, answer) => {
+    const node = element("button", "kit-button " + look, caption);
+    node.type = "button";
+    node.addEventListener("click", (event) => { event.stopPropagation(); answer(); });
+    return node;
+  };
+  const overlays = {};
+  const drop = (name) => {
+    if (overlays[name]) {
+      overlays[name].remove();
+      delete overlays[name];
+    }
+  };
+  const raise = (name, node) => {
+    drop(name);
+    loadKit();
+    overlays[name] = node;
+    node.dataset.overlay = name;
+    document.body.appendChild(node);
+  };
+  Module.orchardVideo = (seconds, title, prompt, close) => {
+    if (seconds <= 0) {
+      if (overlays.video) console.log("web: video overlay closed");
+      drop("video");
+      return;
+    }
+    if (overlays.video) {
+      overlays.video.querySelector(".countdown").textContent = String(seconds);
+      return;
+    }
+    const cover = element("div", "overlay cover");
+    cover.append(element("div", "video-title", title));
+    const screen = element("div", "kit-card video-screen");
+    screen.append(element("div", "countdown", String(seconds)));
+    cover.append(screen, element("div", "video-prompt", prompt),
+                 button("quiet video-close", close, () => Module._orchard_web_video_close()));
+    raise("video", cover);
+    console.log("web: video overlay shown");
+  };
+  Module.orchardConfirm = (question, note, confirm, decline) => {
+    if (question === null) {
+      if (overlays.confirm) console.log("web: confirm overlay closed");
+      drop("confirm");
+      return;
+    }
+    const veil = element("div", "overlay veil");
+    const card = element("div", "kit-card confirm-card");
+    card.append(element("div", "confirm-question", question));
+    if (note) card.append(element("div", "confirm-note", note));
+    const answers = element("div", "confirm-answers");
+    // Each answer is given once: the form goes as soon as one is chosen.
+    const answer = (yes) => {
+      if (overlays.confirm !== veil) return;
+      drop("confirm");
+      Module._orchard_web_store_answer(yes ? 1 : 0);
+    };
+    answers.append(button("quiet confirm-decline", decline, () => answer(false)),
+                   button("go confirm-buy", confirm, () => answer(true)));
+    card.append(answers);
+    veil.append(card);
+    raise("confirm", veil);
+    console.log("web: confirm overlay shown");
+  };
+  // Through the browser's share sheet when it takes the picture; else the picture is
+  // downloaded and the text copied, and a note says so.
+  Module.orchardShare = (text, picture, both, downloaded, close) => {
+    let file = null;
+    try {
+      file = new File([FS.readFile(picture)], "orchard-tiles.jpg", { type: "image/jpeg" });
+    } catch (error) {
+      console.log("web: no share picture: " + error);
+    }
+    if (file && navigator.share && navigator.canShare && navigator.canShare({ files: [file] })) {
+      console.log("web: share sheet opened");
+      navigator.share({ text: text, files: [file] })
+        .then(() => console.log("web: shared"), (why) => console.log("web: share sheet closed: " + why.name));
+      return;
+    }
+    if (file) {
+      const address = URL.createObjectURL(file);
+      const link = element("a");
+      link.href = address;
+      link.download = file.name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(address), 60000);
+      console.log("web: share picture downloaded");
+    }
+    const tell = (copied) => {
+      console.log(copied ? "web: share text copied" : "web: the share text could not be copied");
+      const note = element("div", "overlay share-note");
+      const card = element("div", "kit-card share-card");
+      card.append(element("div", "share-words", copied ? both : downloaded),
+                  button("quiet share-close", close, () => drop("share")));
+      note.append(card);
+      raise("share", note);
+      setTimeout(() => { if (overlays.share === note) drop("share"); }, 4000);
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(() => tell(true), () => tell(false));
+    } else {
+      tell(false);
+    }
+  };
+
   Module.orchardStarted = () => {
     // A history entry of our own catches the back gesture or button: back in the game.
     history.pushState({ orchard: true }, "");

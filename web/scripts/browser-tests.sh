@@ -52,5 +52,6 @@ run() {
 }
 run node web/tests/browser-tests.mjs "http://127.0.0.1:$port/" "$out/level-one.rec" "$out/screens"
 run node web/tests/purchase-tests.mjs "http://127.0.0.1:$port/"
+run node web/tests/host-tests.mjs "http://127.0.0.1:$port/" "$out/screens"
 echo "browser: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -18,11 +18,13 @@ TEXT_SUFFIXES = {".json", ".csb", ".plist", ".ExportJson", ".txt", ".cpp", ".h",
 
 def characters(repo: pathlib.Path) -> str:
     chars = {chr(c) for c in range(0x20, 0x7F)}
-    for folder in ("assets", "app", "screens", "game", "state", "desktop", "platform"):
-        for path in (repo / folder).rglob("*"):
-            if path.suffix in TEXT_SUFFIXES and path.is_file():
-                text = path.read_text(encoding="utf-8", errors="ignore")
-                chars.update(c for c in text if ord(c) >= 0x20)
+    # The page's own words are in web/'s sources; its tests and their packages are not shown.
+    paths = [p for folder in ("assets", "app", "screens", "game", "state", "desktop", "platform")
+             for p in (repo / folder).rglob("*")] + list((repo / "web").glob("*"))
+    for path in paths:
+        if path.suffix in TEXT_SUFFIXES and path.is_file():
+            text = path.read_text(encoding="utf-8", errors="ignore")
+            chars.update(c for c in text if ord(c) >= 0x20)
     return "".join(sorted(chars))
 
 

@@ -1,25 +1,29 @@
 // A gold pack bought in the page is credited exactly once, whenever the page is reloaded:
-// right after the player confirms, right after the game credits the pack, and right after
-// it finishes the payment with the store. The browser's storage is made slow to answer,
-// as a busy disk is, so that a save is still under way when the next one is made.
+// right after the payment reaches the browser's storage, right after the game credits
+// the pack, and right after it finishes the payment with the store. The browser's
+// storage is made slow to answer, as a busy disk is, so that a save is still under way
+// when the next one is made.
 // Usage: node purchase-tests.mjs SITE_URL
-// One line a test, then "purchase: N passed, N failed". Every wait is for something the
-// page says, shows or stores; the long limits only catch a hang.
-import { chromium } from 'playwright-core';
-import { execSync } from 'node:child_process';
+// One line a test, then "purchase: N passed, N failed". The game's time is the test's own
+// (see clocked-page.mjs): the test runs it frame by frame until the moment it wants.
+import {
+  PHONE, bounded, check, launch, memoryFiles, open, ranUntilSaid, reload, run, runUntil, started,
+  storedFiles, suite, tapThrough,
+} from './clocked-page.mjs';
 
 const [site] = process.argv.slice(2);
 if (!site) {
   console.error('usage: node purchase-tests.mjs SITE_URL');
   process.exit(2);
 }
-const HANG = 120000;
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 // The daily gift of a first launch, then the first pack of 62 gold, doubled.
 const GIFT = 80;
 const PACK = 124;
+// Where the game's buttons are drawn at 390 x 844, in CSS pixels.
 const at = { claim: [113, 530], play: [195, 540], closeHelp: [195, 420], level1: [75, 215],
-             shop: [367, 49], pack62: [116, 360], buy: [271, 471] };
+             shop: [367, 49], pack62: [116, 360] };
+// One frame of the game's time, the step at which a test looks for its moment.
+const FRAME = 16;
 
 // Before the page's own scripts: the storage's listing of what it holds (the first step of
 // every save) answers a while later.
@@ -39,38 +43,9 @@ function slowStorage() {
   };
 }
 
-const browser = await chromium.launch({
-  executablePath: execSync('command -v chromium').toString().trim(),
-  args: ['--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--disable-quic'],
-});
-
-async function open(context) {
-  const page = await context.newPage();
-  const lines = [];
-  page.on('console', (m) => lines.push(m.text()));
-  page.on('pageerror', (e) => lines.push('PAGEERROR ' + e.message));
-  await page.goto(site);
-  return { page, lines };
-}
-async function said(game, pattern, from = 0) {
-  const end = Date.now() + HANG;
-  for (;;) {
-    if (game.lines.slice(from).some((l) => pattern.test(l))) return;
-    if (Date.now() > end) throw new Error(`the page never said ${pattern} (it said: ${game.lines.slice(-8).join(' | ')})`);
-    await game.page.waitForTimeout(20);
-  }
-}
-async function until(what, check, page) {
-  const end = Date.now() + HANG;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error('never: ' + what);
-    await page.waitForTimeout(10);
-  }
-}
-const tap = async (page, [x, y], ms) => { await page.touchscreen.tap(x, y); await page.waitForTimeout(ms); };
+const browser = await launch();
+// A plain page of the test's own for decoding screenshots (never the game's page).
+const lab = await (await browser.newContext()).newPage();
 
 // The game's two files as one consistent state: in the browser's storage (one read-only
 // transaction) or in the page's memory. Absent files read as empty.
@@ -85,32 +60,10 @@ function parse(files) {
     journal: Boolean(files.journal),
   };
 }
-async function stored(page) {
-  return parse(await page.evaluate(() => new Promise((resolve, reject) => {
-    const opened = indexedDB.open('/data');
-    opened.onerror = () => reject(opened.error);
-    opened.onsuccess = () => {
-      const db = opened.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve({}); return; }
-      const store = db.transaction('FILE_DATA').objectStore('FILE_DATA');
-      const files = {};
-      const read = (key, name) => {
-        const r = store.get('/data/' + name);
-        r.onsuccess = () => { if (r.result && r.result.contents) files[key] = new TextDecoder().decode(r.result.contents); };
-      };
-      read('settings', 'settings.json');
-      read('journal', 'store-purchases.json');
-      store.transaction.oncomplete = () => { db.close(); resolve(files); };
-      store.transaction.onerror = () => reject(store.transaction.error);
-    };
-  })));
-}
-async function inMemory(page) {
-  return parse(await page.evaluate(() => {
-    const text = (name) => { try { return FS.readFile('/data/' + name, { encoding: 'utf8' }); } catch { return ''; } };
-    return { settings: text('settings.json'), journal: text('store-purchases.json') };
-  }));
-}
+const FILES = { settings: 'settings.json', journal: 'store-purchases.json' };
+const named = (files) => ({ settings: files[FILES.settings], journal: files[FILES.journal] });
+const stored = async (page) => parse(named(await storedFiles(page, Object.values(FILES))));
+const inMemory = async (page) => parse(named(await memoryFiles(page, Object.values(FILES))));
 
 // A payment the storage holds is open there or credited there, never finished alone.
 function watchStorage(seen, state) {
@@ -123,21 +76,18 @@ function watchStorage(seen, state) {
 
 // The first launch up to the confirm form of the 62 gold pack in level 1.
 async function toConfirmForm(game) {
-  const { page } = game;
-  await said(game, /first frame in/);
-  await page.waitForTimeout(2500);
-  await until('the daily gift claimed', async () => {
-    await tap(page, at.claim, 1500);
-    return (await stored(page)).gold === GIFT;
-  }, page);
-  await tap(page, at.play, 2500);
-  await tap(page, at.closeHelp, 2500);
-  await tap(page, at.level1, 4000);
-  await tap(page, at.shop, 2500);
+  await started(game);
+  await run(game, 2500);
+  await tapThrough(lab, game, at.claim, 'the menu after the daily gift');
+  await runUntil(game, 'the daily gift stored', async () => (await stored(game.page)).gold === GIFT, 10000, 50);
+  await tapThrough(lab, game, at.play, 'how to play after Play');
+  await tapThrough(lab, game, at.closeHelp, 'the chooser after how to play');
+  await tapThrough(lab, game, at.level1, 'level 1 after its button', 2500);
+  await tapThrough(lab, game, at.shop, 'the shop after its button');
   const from = game.lines.length;
-  await page.touchscreen.tap(...at.pack62);
-  await said(game, /purchase of com\.quenbrook\.gold60 .* waits for the player/, from);
-  await page.waitForTimeout(1500);
+  await bounded(game.page.touchscreen.tap(...at.pack62), 'a tap');
+  await ranUntilSaid(game, /purchase of com\.quenbrook\.gold60 .* waits for the player/, from, 5000, 50);
+  await runUntil(game, 'the confirm overlay', async () => (await game.page.locator('.confirm-buy').count()) > 0, 2000, 50);
 }
 
 // Reloads the page the moment `moment` holds after Buy, then lets the game settle and
@@ -147,47 +97,39 @@ async function reloadAt(name, moment) {
   const context = await browser.newContext(PHONE);
   await context.addInitScript(slowStorage);
   try {
-    const game = await open(context);
+    const game = await open(context, '', site);
     const { page } = game;
     await toConfirmForm(game);
     const seen = { paid: false, lost: null };
-    await page.touchscreen.tap(...at.buy);
-    await until(name, () => moment(page), page);
+    await bounded(page.locator('.confirm-buy').tap(), 'a tap on Buy');
+    // Frame by frame up to the moment, so that the reload comes right at it.
+    await runUntil(game, name, () => moment(page), 10000, FRAME);
     watchStorage(seen, await stored(page));
-    const from = game.lines.length;
-    await page.reload();
-    await said(game, /first frame in/, from);
+    await reload(game);
     // Settled: nothing open in memory or in the storage, and the storage holds the memory.
-    const end = await until('the purchase settled after the reload', async () => {
+    const end = await runUntil(game, 'the purchase settled after the reload', async () => {
       const now = await stored(page);
       watchStorage(seen, now);
       const memory = await inMemory(page);
       return now.open.length === 0 && memory.open.length === 0 && memory.gold === now.gold &&
         memory.credited.length === now.credited.length && now;
-    }, page);
-    if (seen.lost) throw new Error(seen.lost);
-    if (seen.paid && end.credited.length !== 1) throw new Error(`the payment was credited ${end.credited.length} times`);
-    if (end.credited.length > 1) throw new Error(`credited ${end.credited.length} times for one payment`);
+    }, 20000, 50);
+    check(!seen.lost, seen.lost);
+    check(!seen.paid || end.credited.length === 1, `the payment was credited ${end.credited.length} times`);
+    check(end.credited.length <= 1, `credited ${end.credited.length} times for one payment`);
     const expected = GIFT + PACK * end.credited.length;
-    if (end.gold !== expected) throw new Error(`gold ${end.gold} after ${end.credited.length} credit(s), not ${expected}`);
+    check(end.gold === expected, `gold ${end.gold} after ${end.credited.length} credit(s), not ${expected}`);
+    // And it stays so: nothing told again later credits it a second time.
+    await run(game, 3000);
+    const later = await stored(page);
+    check(later.gold === end.gold && later.credited.length === end.credited.length,
+      `gold ${later.gold} a while later, not ${end.gold}`);
   } finally {
     await context.close();
   }
 }
 
-let passed = 0, failed = 0;
-async function test(name, body) {
-  const t0 = Date.now();
-  try {
-    await body();
-    passed++;
-    console.log(`ok ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    failed++;
-    console.log(`FAILED ${name}: ${error.message}`);
-  }
-}
-
+const { test, end } = suite('purchase');
 await test('a reload once the payment reaches the storage credits it once', () =>
   reloadAt('the payment stored', async (page) => (await stored(page)).journal));
 await test('a reload right after the credit credits the pack once', () =>
@@ -198,35 +140,35 @@ await test('a reload right after the finish credits the pack once', () =>
     return m.credited.length > 0 && m.open.length === 0;
   }));
 
-// The page's files tell their write times in whole seconds: a save of the same size
-// within a second of the last must still reach the storage. The saves are made as the
-// game makes them, written aside and renamed over the file.
+// The page's files tell their write times in whole seconds (of the game's clock): a save
+// of the same size within a second of the last must still reach the storage. The saves
+// are made as the game makes them, written aside and renamed over the file.
 await test('two saves of the same size within one second both reach the storage', async () => {
   const context = await browser.newContext(PHONE);
   try {
-    const game = await open(context);
-    await said(game, /first frame in/);
-    await game.page.waitForTimeout(2000);
+    const game = await open(context, '', site);
+    await started(game);
+    await run(game, 2000);
     const save = (gold) => game.page.evaluate((g) => {
       FS.writeFile('/data/settings.json.tmp', JSON.stringify({ values: { gold: g }, version: 1 }) + '\n');
       FS.rename('/data/settings.json.tmp', '/data/settings.json');
       return Date.now();
     }, gold);
-    // Both in the same second of the clock, a few frames apart; tried again in the next
-    // second when a slow machine took longer.
+    // From the start of a second of the game's clock, a few frames apart; tried again in
+    // the next second should the storage take longer than the rest of this one.
     for (let gold = 100; ; gold += 2) {
-      await until('the start of a second', async () => (await game.page.evaluate(() => Date.now() % 1000)) < 200, game.page);
+      await run(game, 1000 - (await game.page.evaluate(() => Date.now())) % 1000);
       const first = await save(gold);
-      await until('the first save stored', async () => (await stored(game.page)).gold === gold, game.page);
+      await runUntil(game, 'the first save stored', async () => (await stored(game.page)).gold === gold, 5000, FRAME);
       const second = await save(gold + 1);
-      await until('the second save stored', async () => (await stored(game.page)).gold === gold + 1, game.page);
+      await runUntil(game, 'the second save stored', async () => (await stored(game.page)).gold === gold + 1, 5000, FRAME);
       if (Math.floor(first / 1000) === Math.floor(second / 1000)) break;
+      check(gold < 120, 'no two saves ever fell in one second');
     }
   } finally {
     await context.close();
   }
 });
 
-await browser.close();
-console.log(`purchase: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+await browser.close().catch(() => {});
+process.exit(end());
