@@ -16,7 +16,10 @@ export { HANG, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runU
 export async function launch() {
   return chromium.launch({
     executablePath: execSync('command -v chromium').toString().trim(),
-    args: ['--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking',
+    // Compositing on SwiftShader too, as a phone composites on its GPU: with WebGL alone on
+    // it the page is composited in software, which reads every canvas frame back and
+    // nearly doubles a frame's time.
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--disable-quic'],
   });
 }

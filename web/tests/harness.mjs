@@ -18,7 +18,10 @@ export async function launch(where, folder) {
   shots = folder;
   const browser = await chromium.launch({
     executablePath: execSync('command -v chromium').toString().trim(),
-    args: ['--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking',
+    // Compositing on SwiftShader too, as a phone composites on its GPU: with WebGL alone on
+    // it the page is composited in software, which reads every canvas frame back and
+    // nearly doubles a frame's time.
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--disable-quic',
            // A phone's rule: a page makes no sound before the player has touched it.
            '--autoplay-policy=document-user-activation-required'],
