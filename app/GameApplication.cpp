@@ -68,12 +68,8 @@ bool GameApplication::applicationDidFinishLaunching() {
             return false;
         }
         first = Game::scene();
-        if (first != nullptr && stage > 1) {
-            for (engine::Node* child : first->getChildren()) {
-                if (auto* game = dynamic_cast<Game*>(child)) {
-                    game->startAtStage(stage - 1);
-                }
-            }
+        if (Game* game = stage > 1 ? Game::inScene(first) : nullptr) {
+            game->startAtStage(stage - 1);
         }
     }
     if (first == nullptr) {

@@ -355,8 +355,10 @@ bool Shell::start() {
         auto manual = std::make_unique<engine::ManualClock>();
         manualClock_ = manual.get();
         clock_ = std::move(manual);
-        if (script_ != nullptr || recorder_ != nullptr) {
-            renderer_->setKeepLastFrame(true);  // its fingerprint ends the recording
+        // A recording's end is the player's to choose, so each of its frames is kept for
+        // the fingerprint that ends it; a script's last pass is known ahead (runPass).
+        if (recorder_ != nullptr) {
+            renderer_->setKeepLastFrame(true);
         }
     } else {
         clock_ = std::make_unique<engine::SteadyClock>();
@@ -521,15 +523,21 @@ void Shell::pollEvents(engine::Application& app) {
                     SDL_GetWindowSize(window_, &width, &height);
                 }
                 const int id = static_cast<int>(event.tfinger.fingerId);
-                const float x = event.tfinger.x * static_cast<float>(width);
-                const float y = event.tfinger.y * static_cast<float>(height);
+                // Unlike the mouse's, a finger's place comes relative to the picture
+                // between the bars already: SDL's renderer of the window moves it there.
+                const auto frameAt = [&](bool onBarsToo) {
+                    return fingerToFrame(event.tfinger.x, event.tfinger.y, width, height,
+                                         options_.frameWidth, options_.frameHeight, onBarsToo);
+                };
                 if (event.type == SDL_FINGERDOWN) {
-                    if (const auto at = windowToScene(x, y, false)) {
+                    if (const auto frame = frameAt(false)) {
+                        const engine::Vec2 at = engine::director().screen().frameToScene(*frame);
                         fingersDown_.insert(id);
-                        deliver(app, InputEvent::touch(Kind::TouchBegan, id, *at));
+                        deliver(app, InputEvent::touch(Kind::TouchBegan, id, at));
                     }
                 } else if (fingersDown_.count(id) != 0) {
-                    const engine::Vec2 at = *windowToScene(x, y, true);
+                    const engine::Vec2 at =
+                        engine::director().screen().frameToScene(*frameAt(true));
                     if (event.type == SDL_FINGERMOTION) {
                         deliver(app, InputEvent::touch(Kind::TouchMoved, id, at));
                     } else {
@@ -745,6 +753,13 @@ bool Shell::runPass(engine::Application& app) {
     }
     if (options_.drawEvery > 1) {
         director.setFrameTarget(pass_ % options_.drawEvery == 0 ? renderer_.get() : nullptr);
+    }
+    // Reading a window's frame back waits for the GPU to finish it: only the last frame
+    // drawn, which the fingerprint is taken of, is read, and drawn whole even if nothing
+    // changed in it.
+    if (script_ != nullptr && script_->endsAfter(pass_ + std::max(options_.drawEvery, 1) - 1)) {
+        renderer_->setKeepLastFrame(true);
+        renderer_->invalidate();
     }
     const double now = clock_->now();
     if (idleTask_) {

@@ -86,4 +86,22 @@ engine::Vec2 windowToFrameClamped(float x, float y, int windowWidth, int windowH
     return {inX * m.toFrameX, inY * m.toFrameY};
 }
 
+std::optional<engine::Vec2> fingerToFrame(float x, float y, int windowWidth, int windowHeight,
+                                          int frameWidth, int frameHeight, bool onBarsToo) {
+    // Only where there are bars does an edge stand for them.
+    const SDL_Rect picture = engine::letterbox(windowWidth, windowHeight, frameWidth, frameHeight);
+    const bool barsBeside = picture.w < windowWidth;
+    const bool barsAbove = picture.h < windowHeight;
+    const bool onBar =
+        (barsBeside && (x <= 0.0f || x >= 1.0f)) || (barsAbove && (y <= 0.0f || y >= 1.0f));
+    if (onBar && !onBarsToo) {
+        return std::nullopt;
+    }
+    const auto across = [](float at, int size) {
+        return std::clamp(at * static_cast<float>(size), 0.0f,
+                          static_cast<float>(std::max(0, size - 1)));
+    };
+    return engine::Vec2{across(x, frameWidth), across(y, frameHeight)};
+}
+
 }  // namespace desktop

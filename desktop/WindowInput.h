@@ -25,5 +25,12 @@ std::optional<engine::Vec2> windowToFrame(float x, float y, int windowWidth, int
 // that went down on the picture and slid off still moves and lifts somewhere.
 engine::Vec2 windowToFrameClamped(float x, float y, int windowWidth, int windowHeight,
                                   int frameWidth, int frameHeight);
+// A finger's place as SDL hands it over from a window with a renderer: SDL has already
+// made it relative to the picture drawn between the bars (0 to 1 across it), and put a
+// finger on a bar at the picture's edge. As a point of the frame in frame pixels, y down;
+// a finger on a bar of a window of windowWidth x windowHeight is on nothing, unless
+// onBarsToo (a finger that slid off the picture moves and lifts at its edge).
+std::optional<engine::Vec2> fingerToFrame(float x, float y, int windowWidth, int windowHeight,
+                                          int frameWidth, int frameHeight, bool onBarsToo);
 
 }  // namespace desktop

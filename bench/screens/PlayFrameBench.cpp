@@ -90,7 +90,7 @@ void playFrame(benchmark::State& state, int width, int height) {
 
     srand(1);
     engine::Scene* scene = Game::scene();
-    auto* game = dynamic_cast<Game*>(scene->getChildren().front());
+    Game* game = Game::inScene(scene);
     game->stageIndex = largest.stage;
     engine::director().runWithScene(scene);
     engine::director().mainLoop();

@@ -181,4 +181,18 @@ private:
     bool transitionFinished_ = false;
 };
 
+// The first child of `parent` of the kind T, or nullptr (none of that kind, or no parent).
+template <class T>
+T* firstChildOfKind(const Node* parent) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    for (Node* child : parent->getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace engine

@@ -67,6 +67,22 @@ bool isDirectTarget(const SDL_Surface* surface) {
                                   surface->format->format == SDL_PIXELFORMAT_RGB888);
 }
 
+bool isOpaque(const SDL_Surface* surface) {
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return false;
+    }
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const unsigned char*>(surface->pixels) +
+            static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        if (!std::all_of(row, row + surface->w,
+                         [](std::uint32_t pixel) { return (pixel >> 24) == 0xff; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 SurfacePtr scaleAndTint(SDL_Surface* source, const SDL_Rect& part, int width, int height,
                         Color4B tint, AlphaKind output) {
     if (source == nullptr || source->format->format != SDL_PIXELFORMAT_ARGB8888 || part.w < 1 ||

@@ -9,6 +9,9 @@ namespace engine {
 // pixels), whose unused byte they fill with something meaningless.
 bool isDirectTarget(const SDL_Surface* surface);
 
+// Whether every pixel of an ARGB8888 surface is fully opaque; false for other formats.
+bool isOpaque(const SDL_Surface* surface);
+
 // A copy of `part` of an ARGB8888 surface at width × height pixels, its colours multiplied
 // by `tint` (alpha too). Shrinking averages the covered area, enlarging interpolates;
 // both weight colours by alpha, so transparent pixels do not darken the edges.

@@ -85,7 +85,15 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool pre
     renderer->window_ = window;
     const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (preferAccelerated) {
+        // Flat pictures in drawing order need no depth buffer (SDL asks for one by
+        // default): without it a second full-size buffer is neither kept nor cleared.
+        int depth = 0;
+        const bool depthKnown = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth) == 0;
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         renderer->renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync));
+        if (depthKnown) {
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+        }
     }
     if (!renderer->renderer_) {
         // Else SDL makes a hidden OpenGL context first, to see whether the window's pixels
@@ -383,6 +391,7 @@ void Renderer::keepWindowFrame() {
     if (!keepLastFrame_) {
         return;
     }
+    ++frameStats_.readBack;
     lastFrame_.width = outputWidth_;
     lastFrame_.height = outputHeight_;
     lastFrame_.argb.assign(static_cast<std::size_t>(outputWidth_) * outputHeight_, 0);
@@ -669,6 +678,7 @@ SDL_Texture* Renderer::upload(const Texture& texture) {
     if (entry.texture && entry.width == pixels->w && entry.height == pixels->h &&
         SDL_UpdateTexture(entry.texture.get(), nullptr, pixels->pixels, pixels->pitch) == 0) {
         entry.version = texture.getVersion();
+        entry.opaque = isOpaque(pixels);
         return entry.texture.get();
     }
     entry.texture.reset(SDL_CreateTextureFromSurface(renderer_.get(), pixels));
@@ -686,6 +696,7 @@ SDL_Texture* Renderer::upload(const Texture& texture) {
     entry.version = texture.getVersion();
     entry.width = pixels->w;
     entry.height = pixels->h;
+    entry.opaque = isOpaque(pixels);
     return entry.texture.get();
 }
 
@@ -933,8 +944,18 @@ void Renderer::drawTextureNow(const Texture& texture, const Rect& source,
     SDL_SetTextureAlphaMod(uploaded, tint.a);
     const SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    // An opaque picture drawn opaque covers what is under it whatever the blend, so a GPU
+    // stores it without reading the pixels below (the full-screen backgrounds): the same
+    // pixels for less work. A GPU backend takes the mode when the draw is queued.
+    const bool stored = accelerated_ && tint.a == 255 && uploads_[texture.getId()].opaque;
+    if (stored) {
+        SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_NONE);
+    }
     SDL_RenderCopyExF(renderer_.get(), uploaded, &src, &dst, 0.0, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
+    if (stored) {
+        SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+    }
     queued_ = true;
 }
 

@@ -26,8 +26,9 @@ SDL_Rect letterbox(int outerWidth, int outerHeight, int frameWidth, int frameHei
 
 // What the frames drawn so far cost: how many were asked for, how many changed something
 // and were drawn (whole or in part), how many pixels were drawn again, and in all the draws
-// the pixels their boxes cover within the output (the overdraw) and the pixels of the
-// prepared copies made (scaled and tinted pictures not in the cache).
+// the pixels their boxes cover within the output (the overdraw), the pixels of the
+// prepared copies made (scaled and tinted pictures not in the cache), and how many window
+// frames were read back (each waits for the GPU to finish drawing it).
 struct FrameStats {
     std::uint64_t frames = 0;
     std::uint64_t drawn = 0;
@@ -35,6 +36,7 @@ struct FrameStats {
     std::uint64_t pixels = 0;
     std::uint64_t covered = 0;
     std::uint64_t copied = 0;
+    std::uint64_t readBack = 0;
 };
 
 struct DrawCacheStats {
@@ -159,6 +161,7 @@ private:
         std::uint64_t version = 0;
         int width = 0;
         int height = 0;
+        bool opaque = false;  // every pixel fully opaque
     };
 
     struct PreparedKey {

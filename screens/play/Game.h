@@ -54,6 +54,10 @@ public:
     // made (the caller then keeps its scene).
     static engine::Scene* scene();
     static Game* create();
+    // The play layer a scene holds, or nullptr (for a scene of another screen or none).
+    static Game* inScene(const engine::Scene* scene);
+    // The play layer of the running scene, or nullptr.
+    static Game* running();
     bool init() override;
 
     // --- Board model ---
@@ -85,6 +89,12 @@ public:
     // Sets the tutorial hand below and right of a cell's tile, moving towards it and back
     // for ever; nothing without a hand or a tile.
     void pointHintHandAt(int index);
+    // The two ends of the tutorial hand's swing beside a tile: away from it, and nearest.
+    struct HandSwing {
+        engine::Vec2 away;
+        engine::Vec2 near;
+    };
+    static HandSwing handSwingBeside(const engine::Node& tile);
     // What the line beside the tutorial hand says, in the host's language.
     static const char* hintLineText();
     // The hand's answer to a tap the tutorial does not take.
@@ -217,6 +227,9 @@ private:
     // Shows the tutorial's line beside the board, on the side of the tile the hand points
     // to, while the hand shows, and takes it away with the hand.
     void keepHintLine();
+    // The upper or lower edge of a plank of the heads-up display, in this layer's space;
+    // nothing without the plank.
+    std::optional<float> plankEdge(const char* name, bool upper) const;
 
     bool stageLoaded_ = false;
     int stageLevel_ = 0;  // the level the stage was built for

@@ -3,6 +3,7 @@
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/draw/LabelAtlas.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/ui/Button.h"
@@ -75,6 +76,14 @@ engine::Scene* Game::scene() {
 
 Game* Game::create() {
     return engine::createDefault<Game>();
+}
+
+Game* Game::inScene(const engine::Scene* scene) {
+    return engine::firstChildOfKind<Game>(scene);
+}
+
+Game* Game::running() {
+    return inScene(engine::director().getRunningScene());
 }
 
 bool Game::init() {

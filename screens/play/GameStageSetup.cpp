@@ -140,15 +140,19 @@ void Game::pointHintHandAt(int index) {
     if (!hintHand || tile == nullptr) {
         return;
     }
-    const engine::Vec2 at = tile->getPosition();
-    const engine::Size size = tile->getContentSize();
-    const engine::Vec2 away(at.x + 1.2f * size.width, at.y - size.height);
-    const engine::Vec2 near(at.x + 0.8f * size.width, at.y - 0.5f * size.height);
+    const HandSwing swing = handSwingBeside(*tile);
     hintHand->stopAllActions();
     hintHand->setScale(1.0f);
-    hintHand->setPosition(away);
+    hintHand->setPosition(swing.away);
     hintHand->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::MoveTo::create(0.5f, near), engine::MoveTo::create(0.5f, away))));
+        engine::MoveTo::create(0.5f, swing.near), engine::MoveTo::create(0.5f, swing.away))));
+}
+
+Game::HandSwing Game::handSwingBeside(const engine::Node& tile) {
+    const engine::Vec2 at = tile.getPosition();
+    const engine::Size size = tile.getContentSize();
+    return {{at.x + 1.2f * size.width, at.y - size.height},
+            {at.x + 0.8f * size.width, at.y - 0.5f * size.height}};
 }
 
 void Game::showLoadFailure() {

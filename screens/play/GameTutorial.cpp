@@ -2,11 +2,13 @@
 // tutorial does not take: a newcomer sees at once which tile to tap and that the other
 // taps were heard.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/draw/Label.h"
+#include "engine/ui/Widget.h"
 #include "platform/GlobalPlatform.h"
 #include "screens/play/Game.h"
 
@@ -16,14 +18,42 @@ constexpr const char* kLineFont = "DejaVu Sans";
 constexpr float kLineFontSize = 34.0f;
 constexpr float kLinePadding = 16.0f;
 constexpr float kEdgeMargin = 12.0f;
-// Between the board and the line.
+// Between the board and the line; at the least, between the line and the board or a plank
+// of the heads-up display.
 constexpr float kLineGap = 18.0f;
+constexpr float kPlankMargin = 1.0f;
 constexpr engine::Color4B kLineBacking{32, 42, 54, 200};
 constexpr int kPulseTag = 0x9a1d;
 constexpr float kPulseScale = 1.35f;
 constexpr float kPulseSeconds = 0.14f;
 
+// The box the hand covers anywhere on its swing, pulsing.
+engine::Rect handReach(const engine::Node& hand, const Game::HandSwing& swing) {
+    const engine::Size size = hand.getContentSize();
+    const float width = size.width * kPulseScale;
+    const float height = size.height * kPulseScale;
+    const engine::Vec2 anchor = hand.getAnchorPoint();
+    const float left = std::min(swing.away.x, swing.near.x) - anchor.x * width;
+    const float low = std::min(swing.away.y, swing.near.y) - anchor.y * height;
+    return {left, low, std::fabs(swing.away.x - swing.near.x) + width,
+            std::fabs(swing.away.y - swing.near.y) + height};
+}
+
 }  // namespace
+
+std::optional<float> Game::plankEdge(const char* name, bool upper) const {
+    const engine::Node* plank = gameLayout != nullptr
+                                    ? engine::ui::findChildByName<engine::Node>(gameLayout, name)
+                                    : nullptr;
+    if (plank == nullptr) {
+        return std::nullopt;
+    }
+    const engine::Size size = plank->getContentSize();
+    const engine::Vec2 a = convertToNodeSpace(plank->convertToWorldSpace({0, 0}));
+    const engine::Vec2 b =
+        convertToNodeSpace(plank->convertToWorldSpace({size.width, size.height}));
+    return upper ? std::max(a.y, b.y) : std::min(a.y, b.y);
+}
 
 const char* Game::hintLineText() {
     return GlobalPlatform::isZh() ? "点一下手指着的牌" : "Tap the tile the hand points to";
@@ -85,9 +115,31 @@ void Game::keepHintLine() {
         }
     }
     const bool below = tile->getPositionY() < (top + bottom) / 2;
-    const float x = std::clamp(tile->getPositionX() - line.width / 2, kEdgeMargin,
-                               std::max(kEdgeMargin, visible.width - line.width - kEdgeMargin));
-    const float y = below ? std::max(kEdgeMargin, bottom - kLineGap - line.height)
-                          : std::min(top + kLineGap, visible.height - line.height - kEdgeMargin);
-    hintLine_->setPosition(x, y);
+    const auto onScreen = [&](float x) {
+        return std::clamp(x, kEdgeMargin,
+                          std::max(kEdgeMargin, visible.width - line.width - kEdgeMargin));
+    };
+    // Between the heads-up display's planks, closer to the board than the gap where there
+    // is no more room (a short screen's board comes near them); a tile is never hidden.
+    const float floor = plankEdge("Image_bottom", true).value_or(kEdgeMargin);
+    const float ceiling = plankEdge("Image_top", false).value_or(visible.height - kEdgeMargin);
+    const float low = std::min(bottom - kPlankMargin - line.height,
+                               std::max(floor + kPlankMargin, bottom - kLineGap - line.height));
+    const float high = std::max(top + kPlankMargin,
+                                std::min(top + kLineGap, ceiling - kPlankMargin - line.height));
+    const float nearSide = below ? low : high;
+    const float centred = onScreen(tile->getPositionX() - line.width / 2);
+    // Nor may the hand hide a word of it. The hand swings below and right of its tile, past
+    // the board's edge from the bottom row: the line then moves beside the hand's whole
+    // swing (at the size its pulse grows it to), or failing room there, to the board's
+    // other side, where the hand never reaches.
+    const engine::Rect reach = handReach(*hintHand, handSwingBeside(*tile));
+    const engine::Vec2 places[] = {{centred, nearSide},
+                                   {onScreen(reach.minX() - kLineGap - line.width), nearSide},
+                                   {onScreen(reach.maxX() + kLineGap), nearSide},
+                                   {centred, below ? high : low}};
+    const auto clear = std::find_if(std::begin(places), std::end(places), [&](engine::Vec2 at) {
+        return !engine::Rect(at.x, at.y, line.width, line.height).intersects(reach);
+    });
+    hintLine_->setPosition(clear == std::end(places) ? places[3] : *clear);
 }

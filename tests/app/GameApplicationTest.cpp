@@ -110,16 +110,7 @@ protected:
 
     template <class Layer>
     static Layer* running() {
-        engine::Scene* scene = engine::director().getRunningScene();
-        if (scene == nullptr) {
-            return nullptr;
-        }
-        for (engine::Node* child : scene->getChildren()) {
-            if (auto* layer = dynamic_cast<Layer*>(child)) {
-                return layer;
-            }
-        }
-        return nullptr;
+        return engine::firstChildOfKind<Layer>(engine::director().getRunningScene());
     }
 
     template <class Panel>

@@ -171,6 +171,42 @@ TEST_F(ShellWindowTest, AWidenedWindowShowsThePictureBetweenBarsAndTouchesOnTheB
     EXPECT_EQ(engine::surfacePixel(picture.get(), 5, 640), kPaint);
 }
 
+// A finger at x, y of the window, as a touch screen's driver tells it (0 to 1 across).
+void pushFinger(float x, float y, SDL_FingerID finger) {
+    SDL_Event down{};
+    down.type = SDL_FINGERDOWN;
+    down.tfinger.touchId = 1;
+    down.tfinger.fingerId = finger;
+    down.tfinger.x = x;
+    down.tfinger.y = y;
+    down.tfinger.pressure = 1.0f;
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_FINGERUP;
+    SDL_PushEvent(&up);
+}
+
+TEST_F(ShellWindowTest, AFingerOnAWidenedWindowTouchesThePictureWhereItShowsAndNothingOnTheBars) {
+    InputProbe app;
+    desktop::Shell shell(options);
+    ASSERT_TRUE(shell.start());
+    // Twice as wide as the frame's shape: the picture is 720 x 1280 from x = 360.
+    SDL_SetWindowSize(shell.window(), 1440, 1280);
+    // Once a frame has been drawn between the bars, as a player's fingers come.
+    shell.setPassObserver([](long pass) {
+        if (pass == 1) {
+            pushFinger(100.0f / 1440, 0.5f, 1);   // the left bar
+            pushFinger(1400.0f / 1440, 0.5f, 2);  // the right bar
+            pushFinger(540.0f / 1440, 0.25f, 3);  // a quarter across and down the picture
+        }
+        return true;
+    });
+    EXPECT_EQ(shell.run(app), 0);
+    ASSERT_EQ(app.began.size(), 1u) << "only the finger on the picture is a touch";
+    EXPECT_NEAR(app.began[0].x, 180.0f, 0.5f);
+    EXPECT_NEAR(app.began[0].y, 960.0f, 0.5f);
+}
+
 TEST_F(ShellWindowTest, ATallerWindowPutsTheBarsAboveAndBelow) {
     InputProbe app;
     desktop::Shell shell(options);
@@ -398,6 +434,61 @@ TEST_F(ShellWindowTest, AWindowRecordingReplaysTheSameInputWhateverTheWindowHear
     EXPECT_EQ(shell.endState()->passes, recordedEnd->passes);
     EXPECT_EQ(shell.endState()->settingsHash, recordedEnd->settingsHash);
     EXPECT_EQ(shell.endState()->pixelsHash, recordedEnd->pixelsHash);
+}
+
+TEST_F(ShellWindowTest, AWindowReplayReadsBackOnlyTheFrameItsFingerprintIsTakenOf) {
+    const std::string path = (folder / "still.replay").string();
+    auto readBack = [] {
+        const auto* renderer =
+            dynamic_cast<const engine::Renderer*>(engine::director().getFrameTarget());
+        return renderer != nullptr ? renderer->getFrameStats().readBack : 0u;
+    };
+    options.frames = 8;
+    std::optional<desktop::RecordingEnd> recordedEnd;
+    std::uint64_t recordedReads = 0;
+    {
+        desktop::RecordingWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(path, error)) << error;
+        writer.writeStart({});
+        StillPicture app;
+        desktop::Shell shell(options);
+        shell.setRecorder(&writer);
+        ASSERT_TRUE(shell.start());
+        shell.setPassObserver([&](long pass) {
+            if (pass == 2) {
+                pushClick(360, 640);  // one change of colour, then the picture stays
+            }
+            recordedReads = readBack();
+            return true;
+        });
+        EXPECT_EQ(shell.run(app), 0);
+        recordedEnd = shell.endState();
+    }
+    ASSERT_TRUE(recordedEnd);
+    // A recording may end at any pass: every frame drawn is read back.
+    EXPECT_EQ(recordedReads, 2u);
+
+    const auto parsed = desktop::readRecording(path);
+    ASSERT_TRUE(parsed.recording) << parsed.error;
+    desktop::RecordingScript script(*parsed.recording);
+    StillPicture app;
+    desktop::Shell shell(options);
+    shell.setScript(&script);
+    ASSERT_TRUE(shell.start());
+    std::vector<std::uint64_t> reads;
+    shell.setPassObserver([&](long) {
+        reads.push_back(readBack());
+        return true;
+    });
+    EXPECT_EQ(shell.run(app), 0);
+    // Nothing changed on the last pass, and yet its frame is drawn and read, once.
+    ASSERT_EQ(reads.size(), 8u);
+    EXPECT_EQ(reads.back(), 1u);
+    EXPECT_EQ(reads[6], 0u);
+    ASSERT_TRUE(shell.endState());
+    EXPECT_EQ(shell.endState()->pixelsHash, recordedEnd->pixelsHash);
+    EXPECT_EQ(shell.endState()->pixelsWidth, recordedEnd->pixelsWidth);
 }
 
 // Folders the player names that cannot be used end the launch with one line.

@@ -85,6 +85,41 @@ TEST(WindowToFrameTest, AFingerSlidOntoTheBarsStaysAtThePicturesEdge) {
     }
 }
 
+TEST(WindowToFrameTest, AFingerPlacedOnThePictureBySdlMapsToTheFrameAndOnTheBarsToNothing) {
+    struct FingerCase {
+        int windowWidth, windowHeight;
+        float x, y;  // across the picture, as SDL's renderer hands them over
+        std::optional<engine::Vec2> frame;
+        std::optional<engine::Vec2> slid;  // when it slid there from the picture
+    };
+    const FingerCase cases[] = {
+        // No bars: the picture is the window, and its edges are the picture's.
+        {720, 1280, 0.25f, 0.25f, engine::Vec2{180, 320}, engine::Vec2{180, 320}},
+        {720, 1280, 0.0f, 1.0f, engine::Vec2{0, 1279}, engine::Vec2{0, 1279}},
+        // Wide window: the same place on the picture, wherever the picture lies.
+        {1440, 1280, 0.25f, 0.25f, engine::Vec2{180, 320}, engine::Vec2{180, 320}},
+        {1440, 1280, 0.0f, 0.5f, std::nullopt, engine::Vec2{0, 640}},
+        {1440, 1280, 1.0f, 0.5f, std::nullopt, engine::Vec2{719, 640}},
+        {1440, 1280, 0.5f, 1.0f, engine::Vec2{360, 1279}, engine::Vec2{360, 1279}},
+        // Tall window: bars above and below.
+        {360, 1280, 0.5f, 0.0f, std::nullopt, engine::Vec2{360, 0}},
+        {360, 1280, 0.0f, 0.5f, engine::Vec2{0, 640}, engine::Vec2{0, 640}},
+    };
+    for (const FingerCase& c : cases) {
+        for (const bool slid : {false, true}) {
+            const auto got =
+                desktop::fingerToFrame(c.x, c.y, c.windowWidth, c.windowHeight, 720, 1280, slid);
+            const auto& want = slid ? c.slid : c.frame;
+            ASSERT_EQ(got.has_value(), want.has_value())
+                << c.windowWidth << "x" << c.windowHeight << " at " << c.x << "," << c.y;
+            if (got) {
+                EXPECT_FLOAT_EQ(got->x, want->x) << c.x << "," << c.y;
+                EXPECT_FLOAT_EQ(got->y, want->y) << c.x << "," << c.y;
+            }
+        }
+    }
+}
+
 TEST(KeyCodeTest, DesktopKeysBecomeTheEnginesKeys) {
     struct Case {
         SDL_Keycode key;

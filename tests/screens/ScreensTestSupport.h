@@ -146,15 +146,7 @@ protected:
 
     template <class Layer>
     static Layer* layerIn(const engine::Node* scene) {
-        if (scene == nullptr) {
-            return nullptr;
-        }
-        for (engine::Node* child : scene->getChildren()) {
-            if (auto* layer = dynamic_cast<Layer*>(child)) {
-                return layer;
-            }
-        }
-        return nullptr;
+        return engine::firstChildOfKind<Layer>(scene);
     }
     template <class Layer>
     static Layer* running() {

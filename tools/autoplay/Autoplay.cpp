@@ -58,19 +58,6 @@ double unitInterval(std::mt19937& rng) {
     return static_cast<double>(rng()) / 4294967296.0;
 }
 
-template <class T>
-T* childOf(const engine::Node* parent) {
-    if (parent == nullptr) {
-        return nullptr;
-    }
-    for (engine::Node* child : parent->getChildren()) {
-        if (auto* found = dynamic_cast<T*>(child)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 std::string fixed(double value, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -243,7 +230,7 @@ LevelRun Session::play(int level, const PlayerModel& model, unsigned seed) {
     }
     director.replaceScene(scene);
     state_->frame();
-    Game* game = childOf<Game>(scene);
+    Game* game = engine::firstChildOfKind<Game>(scene);
 
     double budget = 0.0;
     for (const double limit : run.stageLimits) {
@@ -323,7 +310,7 @@ LevelRun Session::play(int level, const PlayerModel& model, unsigned seed) {
     int stage = game != nullptr ? game->stageIndex : 0;
     int completedPairs = 0;
     while (game != nullptr && state_->frames < frameBudget &&
-           childOf<GameOverLayer>(director.getRunningScene()) == nullptr) {
+           engine::firstChildOfKind<GameOverLayer>(director.getRunningScene()) == nullptr) {
         if (game->stageIndex != stage) {
             completedPairs += run.stageTiles[static_cast<std::size_t>(stage)] / 2;
             stage = game->stageIndex;
@@ -383,8 +370,8 @@ LevelRun Session::play(int level, const PlayerModel& model, unsigned seed) {
         }
     }
     if (game != nullptr) {
-        run.won =
-            GameManage::isWin && childOf<GameOverLayer>(director.getRunningScene()) != nullptr;
+        run.won = GameManage::isWin &&
+                  engine::firstChildOfKind<GameOverLayer>(director.getRunningScene()) != nullptr;
         run.stars = run.won ? GameManage::NowStar : 0;
         run.playedTime = game->playedTime;
         run.stagesCleared = run.won ? run.stages : stage;

@@ -13,8 +13,6 @@
 #include "desktop/CommandLine.h"
 #include "desktop/Recording.h"
 #include "desktop/session/GameSession.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "screens/play/Game.h"
 
 namespace {
@@ -23,24 +21,11 @@ constexpr long kTapEvery = 20;      // passes between taps: the pair's flight is
 constexpr long kAfterResult = 240;  // passes the result shows before the recording ends
 constexpr long kLongestRun = 60 * 60 * 5;
 
-Game* runningGame() {
-    engine::Scene* scene = engine::director().getRunningScene();
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* game = dynamic_cast<Game*>(child)) {
-            return game;
-        }
-    }
-    return nullptr;
-}
-
 class PairTapper final : public desktop::InputScript {
 public:
     void eventsAt(long pass, std::vector<desktop::InputEvent>& out) override {
         using Kind = desktop::InputEvent::Kind;
-        Game* game = runningGame();
+        Game* game = Game::running();
         if (game == nullptr) {
             return;
         }
@@ -70,7 +55,7 @@ public:
     }
     bool endsAfter(long pass) const override {
         return pass >= kLongestRun || (wonAt_ >= 0 && pass >= wonAt_ + kAfterResult) ||
-               (seenGame_ && runningGame() == nullptr && pass > 600);
+               (seenGame_ && Game::running() == nullptr && pass > 600);
     }
     bool won() const { return wonAt_ >= 0; }
 

@@ -8,65 +8,20 @@ import { chromium } from 'playwright-core';
 import { execSync } from 'node:child_process';
 import { meanDifference } from './pictures.mjs';
 
-export const HANG = 120000;
-export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-export const TALL = { viewport: { width: 360, height: 800 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+// The clock, the waits and the phone shapes are the browser tests' own.
+import { HANG, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runUntil, said, saying, started } from './harness.mjs';
+export { HANG, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runUntil, said, saying, started };
 
+// Debian's chromium; the store and host tests make no sound, so no autoplay rule is set.
 export async function launch() {
   return chromium.launch({
     executablePath: execSync('command -v chromium').toString().trim(),
-    args: ['--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking',
+    // Compositing on SwiftShader too, as a phone composites on its GPU: with WebGL alone on
+    // it the page is composited in software, which reads every canvas frame back and
+    // nearly doubles a frame's time.
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--disable-quic'],
   });
-}
-
-// A wait on the browser that fails only when it hangs; `what` says what never came.
-export async function bounded(promise, what, limit = HANG) {
-  let timer;
-  const hang = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`hung ${limit / 1000} s waiting for ${typeof what === 'function' ? what() : what}`)), limit);
-  });
-  try {
-    return await Promise.race([promise, hang]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
-
-// The clock of a context: installed before its first page loads, flowing in real time
-// while a page starts (loading is the network's and the compiler's time, not the game's).
-const clocked = new WeakSet();
-export async function flowing(context) {
-  if (!clocked.has(context)) {
-    clocked.add(context);
-    await context.clock.install();
-  } else {
-    await context.clock.resume();
-  }
-}
-// Stops the clock of the game's context where it stands: from here on only run() moves it.
-export async function pause(game) {
-  for (let margin = 50; ; margin *= 4) {
-    const now = await bounded(game.page.evaluate(() => Date.now()), 'the page\'s time');
-    try {
-      await bounded(game.page.context().clock.pauseAt(now + margin), 'the clock to pause');
-      return;
-    } catch (error) {
-      // The clock flowed past the moment asked for on a slow machine: ask for a later one.
-      if (!/past/.test(error.message) || margin > 60000) throw error;
-    }
-  }
-}
-// Moves the game's time on by `ms`: every frame and timer due in it runs.
-export const run = (game, ms) => bounded(game.page.clock.runFor(ms), `${ms} ms of the game's time to run`);
-// Runs the game's time in steps until `check` holds, for at most `most` ms of it.
-export async function runUntil(game, what, check, most = 30000, step = 100) {
-  for (let ran = 0; ; ran += step) {
-    const value = await bounded(check(), what);
-    if (value) return value;
-    if (ran >= most) throw new Error(`never within ${most / 1000} s of the game's time: ${typeof what === 'function' ? what() : what}`);
-    await run(game, step);
-  }
 }
 
 // A page of the game and what it has said on its console.
@@ -81,29 +36,9 @@ export async function open(context, path = '', site) {
   await page.goto(site + path);
   return { page, lines, listeners };
 }
-export const saying = (game, pattern, from = 0) => game.lines.slice(from).find((l) => pattern.test(l));
-export const lastWords = (game, pattern) => () => `the page to say ${pattern} (it said: ${game.lines.slice(-8).join(' | ')})`;
-// Waits in real time for a line of the page's console: what the page says of something
-// outside the game's time (its storage, its loading).
-export function said(game, pattern, from = 0, limit = HANG) {
-  return bounded(new Promise((resolve) => {
-    const look = () => {
-      const line = saying(game, pattern, from);
-      if (line) { game.listeners.delete(look); resolve(line); }
-    };
-    game.listeners.add(look);
-    look();
-  }), lastWords(game, pattern), limit);
-}
 // Runs the game's time until the page has said a line, for at most `most` ms of it.
 export const ranUntilSaid = (game, pattern, from = 0, most = 30000, step = 100) =>
   runUntil(game, lastWords(game, pattern), async () => saying(game, pattern, from), most, step);
-// The game's first frame, in real time (it loads), then its clock is the test's.
-export async function started(game, from = 0) {
-  const line = await said(game, /first frame in/, from);
-  await pause(game);
-  return line;
-}
 // Reloads the page and waits for its first frame, the clock flowing while it loads.
 export async function reload(game) {
   const from = game.lines.length;
@@ -177,4 +112,3 @@ export function suite(name) {
     },
   };
 }
-export const check = (fact, what) => { if (!fact) throw new Error(what); };

@@ -23,9 +23,10 @@ async function withPixels(lab, pngs, body, argument) {
 
 // The free tiles: faces of the free tiles' cream (the blocked ones are greyed), found as
 // connected regions of a tile's size, each with a small thumbnail of its picture; and the
-// pairs of free tiles whose pictures match, closest first.
-export function analyseBoard(lab, png) {
-  return withPixels(lab, [png], ([p]) => {
+// pairs of free tiles whose pictures match, closest first. `scale` is the size of the
+// game's picture against a 390 x 844 phone's.
+export function analyseBoard(lab, png, scale = 1) {
+  return withPixels(lab, [png], ([p], scale) => {
     const { width, height, data } = p;
     const cream = (i) => data[i] >= 245 && data[i + 1] >= 238 && data[i + 2] >= 212 && data[i + 2] <= data[i] - 12;
     const seen = new Uint8Array(width * height);
@@ -50,14 +51,14 @@ export function analyseBoard(lab, png) {
       }
       const wide = maxX - minX + 1, h0 = maxY - minY + 1;
       // Tiles side by side may touch: a region as wide as several is cut into tiles.
-      const across = wide > 62 ? Math.round((wide + 6) / 53.5) : 1;
+      const across = wide > 62 * scale ? Math.round((wide + 6 * scale) / (53.5 * scale)) : 1;
       for (let k = 0; k < across; ++k) {
-      const left = Math.round(minX + (k * (wide + 6)) / across);
-      const w = across > 1 ? Math.round((wide + 6) / across - 6) : wide;
+      const left = Math.round(minX + (k * (wide + 6 * scale)) / across);
+      const w = across > 1 ? Math.round((wide + 6 * scale) / across - 6 * scale) : wide;
       // A tile's face, or its upper part where a wide picture cuts the face in two: as
       // wide as a tile (the cards of the props below the board are wider) and mostly
       // cream. Its lower part, inside a face found before it, is left out.
-      if (w < 30 || w > 50 || h0 < 25 || h0 > 75 || area < wide * h0 * 0.15) continue;
+      if (w < 30 * scale || w > 50 * scale || h0 < 25 * scale || h0 > 75 * scale || area < wide * h0 * 0.15) continue;
       const h = Math.round(w * 1.25);
       if (tiles.some((t) => left >= t.left - 4 && left <= t.left + t.w && minY > t.top && minY <= t.top + t.h)) continue;
       // The picture's own box (what is not the face's cream inside the face), so that the
@@ -102,7 +103,7 @@ export function analyseBoard(lab, png) {
     }
     pairs.sort((a, b) => a[2] - b[2]);
     return { tiles: tiles.map(({ x, y, w, h }) => ({ x, y, w, h })), pairs: pairs.map(([a, b]) => [{ x: a.x, y: a.y }, { x: b.x, y: b.y }]) };
-  });
+  }, scale);
 }
 
 // The mean difference of two pictures per colour channel (0-255), over [x, y, w, h] or all.

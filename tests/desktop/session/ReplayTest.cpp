@@ -14,8 +14,6 @@
 
 #include "desktop/Recording.h"
 #include "desktop/session/GameSession.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "screens/play/Game.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
@@ -37,19 +35,6 @@ constexpr long kFirstTap = 240;  // the stage's banner is gone by then
 constexpr long kTapEvery = 9;
 constexpr long kBackground = 800;
 constexpr long kForeground = 830;
-
-Game* runningGame() {
-    engine::Scene* scene = engine::director().getRunningScene();
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* game = dynamic_cast<Game*>(child)) {
-            return game;
-        }
-    }
-    return nullptr;
-}
 
 int tilesLeft(const Game& game) {
     int tiles = 0;
@@ -82,7 +67,7 @@ public:
 
 private:
     void tapNextTile(std::vector<InputEvent>& out) {
-        const Game* game = runningGame();
+        const Game* game = Game::running();
         if (game == nullptr || game->cellCount() == 0) {
             return;
         }
@@ -148,7 +133,7 @@ protected:
         desktop::SessionHooks hooks;
         hooks.script = &tapper;
         hooks.afterPass = [](long pass) {
-            if (const Game* game = runningGame()) {
+            if (const Game* game = Game::running()) {
                 if (pass == kFirstTap) {
                     tilesAtFirstTap() = tilesLeft(*game);
                 }

@@ -168,3 +168,30 @@ TEST(PixelOpsTest, ScaledCopyKeepsFlatColoursAndDoesNotDarkenEdges) {
 }
 
 }  // namespace
+
+TEST(PixelOpsTest, OpaqueMeansEveryPixelAtFullAlphaInTheArgbFormat) {
+    // Rows of an odd width, so that the last pixel of a row is checked on its own.
+    struct Case {
+        const char* name;
+        int translucentX;  // -1: none
+        int translucentY;
+        std::uint8_t alpha;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"every pixel opaque", -1, 0, 255, true},
+        {"one pixel at 254, last of the last row", 36, 4, 254, false},
+        {"one clear pixel, first of a middle row", 0, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        const engine::SurfacePtr picture = drawtest::paint(37, 5, [&](int x, int y) {
+            return Color4B(200, 10, 40, x == c.translucentX && y == c.translucentY ? c.alpha : 255);
+        });
+        EXPECT_EQ(engine::isOpaque(picture.get()), c.opaque) << c.name;
+    }
+    // Only the format the renderers draw from is judged; others are never called opaque.
+    engine::SurfacePtr rgb(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24));
+    ASSERT_TRUE(rgb);
+    EXPECT_FALSE(engine::isOpaque(rgb.get()));
+    EXPECT_FALSE(engine::isOpaque(nullptr));
+}
