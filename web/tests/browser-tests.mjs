@@ -173,9 +173,16 @@ await test('a resize or a rotation after launch letterboxes the picture, and tap
   const dark = async (png, region) => check(await brightness(png, region) < 3, `no bar at ${region}`);
   const lit = async (png, region) => check(await brightness(png, region) > 30, `no picture at ${region}`);
   // Wider: the picture keeps its launch shape and size, centred, with bars either side.
+  // The browser tells the page of a new size in its own time: frames run until one is
+  // drawn at it.
+  const redrawn = async (region) => {
+    let png;
+    await runUntil(game, `a frame drawn at the new size (${region} lit)`,
+      async () => brightness(png = await shot(game.page), region).then((b) => b > 30), 5000);
+    return png;
+  };
   await bounded(game.page.setViewportSize({ width: 600, height: 844 }), 'the resize');
-  await run(game, 300);
-  const wide = await shot(game.page);
+  const wide = await redrawn([110, 0, 380, 844]);
   await dark(wide, [0, 0, 100, 844]);
   await dark(wide, [500, 0, 100, 844]);
   await lit(wide, [110, 0, 380, 844]);
@@ -189,9 +196,10 @@ await test('a resize or a rotation after launch letterboxes the picture, and tap
   check(await meanDifference(lab, wide, await shot(game.page), score) > 5, 'the score did not change: the taps missed the pair');
   // Turned to landscape: the portrait picture, scaled to the height, centred.
   await bounded(game.page.setViewportSize({ width: 844, height: 390 }), 'the rotation');
+  const scale = 390 / 844, left = (844 - 390 * scale) / 2;
+  await redrawn([Math.ceil(left) + 4, 0, Math.floor(390 * scale) - 8, 390]);
   await run(game, 300);
   const turned = await shot(game.page, 'landscape');
-  const scale = 390 / 844, left = (844 - 390 * scale) / 2;
   await dark(turned, [0, 0, Math.floor(left) - 4, 390]);
   await dark(turned, [Math.ceil(844 - left) + 4, 0, Math.floor(left) - 4, 390]);
   await lit(turned, [Math.ceil(left) + 4, 0, Math.floor(390 * scale) - 8, 390]);

@@ -9,8 +9,8 @@ import { execSync } from 'node:child_process';
 import { meanDifference } from './pictures.mjs';
 
 // The clock, the waits and the phone shapes are the browser tests' own.
-import { HANG, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runUntil, said, saying, started } from './harness.mjs';
-export { HANG, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runUntil, said, saying, started };
+import { HANG, LIGHT_PHONE, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runUntil, said, saying, started } from './harness.mjs';
+export { HANG, LIGHT_PHONE, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runUntil, said, saying, started };
 
 // Debian's chromium; the store and host tests make no sound, so no autoplay rule is set.
 export async function launch() {

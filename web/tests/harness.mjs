@@ -34,6 +34,9 @@ export const check = (fact, what) => { if (!fact) throw new Error(what); };
 
 export const HANG = 120000;
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+// The same phone drawn at one device pixel a point: for tests of storage and of the page's
+// overlays, which look at no detail of the drawing, a ninth of the software rasteriser's work.
+export const LIGHT_PHONE = { ...PHONE, deviceScaleFactor: 1 };
 export const TALL = { viewport: { width: 360, height: 800 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 
 // A wait on the browser that fails only when it hangs; `what` says what never came.

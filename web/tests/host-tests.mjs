@@ -7,7 +7,7 @@
 // One line a test, then "host: N passed, N failed".
 import { mkdirSync, readFileSync } from 'node:fs';
 import {
-  HANG, PHONE, TALL, bounded, check, launch, open, ranUntilSaid, run, runUntil, saying, shot,
+  HANG, LIGHT_PHONE, TALL, bounded, check, launch, open, ranUntilSaid, run, runUntil, saying, shot,
   started, storedFiles, storedSettings, suite, tapThrough,
 } from './clocked-page.mjs';
 
@@ -99,7 +99,7 @@ const openPurchases = async (game) => {
 // One phone goes through the overlays in turn; each test goes on where the last one left.
 let game;
 await test('the daily gift\'s video watched to its end sends 4, 5, 1 and rewards once', async () => {
-  game = await phone(PHONE, 'en-US');
+  game = await phone(LIGHT_PHONE, 'en-US');
   const from = await giftVideo(game);
   await run(game, 1200);
   await shot(game.page, `${shots}/en-video.png`);
@@ -156,7 +156,7 @@ if (game) await game.page.context().close();
 
 // The overlays as a Chinese browser and a tall phone show them.
 const LANGUAGES = [
-  ['zh', PHONE, 'zh-CN', { title: '奖励视频', buy: '购买' }],
+  ['zh', LIGHT_PHONE, 'zh-CN', { title: '奖励视频', buy: '购买' }],
   ['tall', TALL, 'en-US', { title: 'Reward video', buy: 'Buy' }],
   ['tall-zh', TALL, 'zh-CN', { title: '奖励视频', buy: '购买' }],
 ];
@@ -198,7 +198,7 @@ for (const [name, options, locale, words] of LANGUAGES) {
 // pixel a CSS pixel: the same layout, and the level's minute and more of frames in a
 // ninth of the drawing.
 await test('share hands the picture and the text to the share sheet, else downloads and copies them', async () => {
-  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 1, locale: 'en-US', acceptDownloads: true });
+  const context = await browser.newContext({ ...LIGHT_PHONE, locale: 'en-US', acceptDownloads: true });
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const game = await open(context, '', site);
   game.at = PLACES.phone;

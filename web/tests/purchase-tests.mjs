@@ -7,7 +7,7 @@
 // One line a test, then "purchase: N passed, N failed". The game's time is the test's own
 // (see clocked-page.mjs): the test runs it frame by frame until the moment it wants.
 import {
-  PHONE, bounded, check, launch, memoryFiles, open, ranUntilSaid, reload, run, runUntil, started,
+  LIGHT_PHONE, bounded, check, launch, memoryFiles, open, ranUntilSaid, reload, run, runUntil, started,
   storedFiles, suite, tapThrough,
 } from './clocked-page.mjs';
 
@@ -94,7 +94,7 @@ async function toConfirmForm(game) {
 // checks the pack was credited exactly once if the storage ever held the payment, else
 // not at all (a reload before the store took it).
 async function reloadAt(name, moment) {
-  const context = await browser.newContext(PHONE);
+  const context = await browser.newContext(LIGHT_PHONE);
   await context.addInitScript(slowStorage);
   try {
     const game = await open(context, '', site);
@@ -144,7 +144,7 @@ await test('a reload right after the finish credits the pack once', () =>
 // of the same size within a second of the last must still reach the storage. The saves
 // are made as the game makes them, written aside and renamed over the file.
 await test('two saves of the same size within one second both reach the storage', async () => {
-  const context = await browser.newContext(PHONE);
+  const context = await browser.newContext(LIGHT_PHONE);
   try {
     const game = await open(context, '', site);
     await started(game);
