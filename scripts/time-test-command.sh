@@ -4,22 +4,26 @@
 # (the same caches, the clone made again at the same path). Each line of the command's
 # output is stamped with the seconds since its start, and each run's logs are kept.
 #
-#   scripts/time-test-command.sh [--cores LIST] [--work DIR] [--warm-only] [REPO [BRANCH]]
+#   scripts/time-test-command.sh [--cores LIST] [--work DIR] [--warm-only | --keep-libraries]
+#                                [REPO [BRANCH]]
 #
 # LIST is taskset's (default 0,1); DIR (default /tmp/orchard-time) holds the clone, the
 # caches and the results: DIR/cold and DIR/warm, each with output.log (the stamped
 # output), time.log (/usr/bin/time -v) and the build folders' logs. REPO defaults to
 # this repository, BRANCH to its current branch; both runs test the commit BRANCH names
 # when this starts. The compiler cache, the library cache and npm's cache are the run's
-# own (in DIR), so the cold run starts from none of them.
+# own (in DIR), so the cold run starts from none of them; with --keep-libraries the cold
+# run keeps the browser libraries DIR holds from an earlier run (a machine that has built
+# them once for this recipe) and starts with an empty compiler cache all the same.
 set -eu
-cores=0,1 work=/tmp/orchard-time warm_only=0
+cores=0,1 work=/tmp/orchard-time warm_only=0 keep_libraries=0
 while [ $# -gt 0 ]; do
   case $1 in
     --cores) cores=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --warm-only) warm_only=1; shift ;;
-    -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --keep-libraries) keep_libraries=1; shift ;;
+    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) break ;;
   esac
 done
@@ -62,7 +66,8 @@ run() {
 }
 
 if [ "$warm_only" -eq 0 ]; then
-  rm -rf "$work/ccache" "$work/xdg" "$work/npm"
+  rm -rf "$work/ccache" "$work/npm"
+  [ "$keep_libraries" -eq 1 ] || rm -rf "$work/xdg"
   mkdir -p "$work/ccache" "$work/xdg"
   run cold
 fi

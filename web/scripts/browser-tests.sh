@@ -28,7 +28,7 @@ if ! cmp -s web/tests/package-lock.json web/tests/node_modules/.package-lock.jso
     { tail -n 20 "$out/npm.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
 fi
 [ "$prepare" -eq 1 ] && exit 0
-"$desktop/tools/record-level/record-level" "$out/level-one.rec" --screen 1170x2532 >"$out/record.log" 2>&1 ||
+"$desktop/tools/record-level/record-level" "$out/level-one.rec" --screen 390x844 >"$out/record.log" 2>&1 ||
   { cat "$out/record.log"; echo "browser: 0 passed, 1 failed"; exit 1; }
 # The server says its port once it listens on it: nothing to poll, no port to race for.
 serve='

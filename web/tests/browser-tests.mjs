@@ -6,7 +6,7 @@
 // Time in the game's pages is the test's own, and nothing sleeps (see harness.mjs).
 import { mkdirSync, readFileSync } from 'node:fs';
 import {
-  PHONE, TALL, board, bounded, check, flowing, hintedTile, intoLevelOne, lastWords, launch, open, pause,
+  LIGHT_PHONE, PHONE, TALL, board, bounded, check, flowing, hintedTile, intoLevelOne, lastWords, launch, open, pause,
   playToResult, ranUntilSaid, run, runUntil, said, saying, shot, started, storedSettings, tap,
 } from './harness.mjs';
 import { analyseBoard, meanDifference, regionBrightness } from './pictures.mjs';
@@ -36,7 +36,8 @@ async function test(name, body) {
   }
 }
 
-// One phone plays level 1; the later tests of this group go on in its storage.
+// One phone plays level 1; the later tests of this group go on in its storage. Drawn at
+// the phone's 3 pixels a point: the player here reads every pair off the drawing.
 const phone = await browser.newContext({ ...PHONE, locale: 'en-US' });
 let first;
 await test('level 1 is played to its result by touch', async () => {
@@ -110,7 +111,8 @@ await phone.close().catch(() => {});
 
 // Leaving and back, on a phone of its own: the later test goes on in the level this one
 // played into.
-const away = await browser.newContext({ ...PHONE, locale: 'en-US' });
+// Drawn at one device pixel a point: these tests look at regions and places, not at detail.
+const away = await browser.newContext({ ...LIGHT_PHONE, locale: 'en-US' });
 let leaving;
 // The board's lower half, which the pause panel's veil dims, and the clock's bar.
 const underPanel = [0, 600, 390, 244];
@@ -213,8 +215,8 @@ await test('a resize or a rotation after launch letterboxes the picture, and tap
 await away.close();
 
 await test('a zh-CN browser shows the Chinese kit', async () => {
-  const en = await browser.newContext({ ...PHONE, locale: 'en-US' });
-  const zh = await browser.newContext({ ...PHONE, locale: 'zh-CN' });
+  const en = await browser.newContext({ ...LIGHT_PHONE, locale: 'en-US' });
+  const zh = await browser.newContext({ ...LIGHT_PHONE, locale: 'zh-CN' });
   const pages = [await open(en), await open(zh)];
   for (const game of pages) { await started(game); await run(game, 2500); }
   const english = await shot(pages[0].page);
@@ -300,7 +302,8 @@ await test('the sound starts, and the music with it, at the first touch and not 
 });
 
 await test('a desktop recording of level 1 replays in the page to the same stored settings', async () => {
-  const context = await browser.newContext({ ...PHONE });
+  // The recording was made on a desktop screen of this phone's 390 x 844 pixels.
+  const context = await browser.newContext({ ...LIGHT_PHONE });
   await context.route('**/level-one.rec', (route) => route.fulfill({ body: readFileSync(recording), contentType: 'text/plain' }));
   const game = await open(context, '#replay=level-one.rec');
   // The recording plays in the game's time, run here in steps of a second.

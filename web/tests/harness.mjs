@@ -34,8 +34,9 @@ export const check = (fact, what) => { if (!fact) throw new Error(what); };
 
 export const HANG = 120000;
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-// The same phone drawn at one device pixel a point: for tests of storage and of the page's
-// overlays, which look at no detail of the drawing, a ninth of the software rasteriser's work.
+// The same phone drawn at one device pixel a point, a ninth of the software rasteriser's
+// work: for tests that look at regions, places, storage and the page's overlays rather
+// than at the drawing's detail (the screenshots are read at CSS pixels either way).
 export const LIGHT_PHONE = { ...PHONE, deviceScaleFactor: 1 };
 export const TALL = { viewport: { width: 360, height: 800 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 

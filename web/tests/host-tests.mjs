@@ -38,7 +38,7 @@ const FIRST_PACK = 124;
 async function phone(options, locale) {
   const context = await browser.newContext({ ...options, locale });
   const game = await open(context, '', site);
-  game.at = options === TALL ? PLACES.tall : PLACES.phone;
+  game.at = options.viewport === TALL.viewport ? PLACES.tall : PLACES.phone;
   return game;
 }
 const overlay = (game, name) => game.page.locator(`[data-overlay="${name}"]`);
@@ -154,11 +154,12 @@ await test('the shop\'s video closed early by its button or by back sends 0 and 
 });
 if (game) await game.page.context().close();
 
-// The overlays as a Chinese browser and a tall phone show them.
+// The overlays as a Chinese browser and a tall phone show them: laid out in CSS pixels, so
+// drawn at one device pixel a point.
 const LANGUAGES = [
   ['zh', LIGHT_PHONE, 'zh-CN', { title: '奖励视频', buy: '购买' }],
-  ['tall', TALL, 'en-US', { title: 'Reward video', buy: 'Buy' }],
-  ['tall-zh', TALL, 'zh-CN', { title: '奖励视频', buy: '购买' }],
+  ['tall', { ...TALL, deviceScaleFactor: 1 }, 'en-US', { title: 'Reward video', buy: 'Buy' }],
+  ['tall-zh', { ...TALL, deviceScaleFactor: 1 }, 'zh-CN', { title: '奖励视频', buy: '购买' }],
 ];
 for (const [name, options, locale, words] of LANGUAGES) {
   await test(`the overlays on the ${name} phone speak its language and fit its screen`, async () => {
