@@ -9,8 +9,10 @@ import { execSync } from 'node:child_process';
 import { meanDifference } from './pictures.mjs';
 
 // The clock, the waits and the phone shapes are the browser tests' own.
-import { HANG, LIGHT_PHONE, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runUntil, said, saying, started } from './harness.mjs';
-export { HANG, LIGHT_PHONE, PHONE, TALL, bounded, check, flowing, lastWords, pause, run, runUntil, said, saying, started };
+import {
+  HANG, LIGHT_PHONE, PHONE, TALL, bounded, check, flowing, lastWords, open, pause, run, runUntil, said, saying, started,
+} from './harness.mjs';
+export { HANG, LIGHT_PHONE, PHONE, TALL, bounded, check, flowing, lastWords, open, pause, run, runUntil, said, saying, started };
 
 // Debian's chromium; the store and host tests make no sound, so no autoplay rule is set.
 export async function launch() {
@@ -24,18 +26,6 @@ export async function launch() {
   });
 }
 
-// A page of the game and what it has said on its console.
-export async function open(context, path = '', site) {
-  await flowing(context);
-  const page = await context.newPage();
-  const lines = [];
-  const listeners = new Set();
-  const heard = (line) => { lines.push(line); for (const listener of [...listeners]) listener(); };
-  page.on('console', (m) => heard(m.text()));
-  page.on('pageerror', (e) => heard('PAGEERROR ' + e.message));
-  await page.goto(site + path);
-  return { page, lines, listeners };
-}
 // Runs the game's time until the page has said a line, for at most `most` ms of it.
 export const ranUntilSaid = (game, pattern, from = 0, most = 30000, step = 100) =>
   runUntil(game, lastWords(game, pattern), async () => saying(game, pattern, from), most, step);

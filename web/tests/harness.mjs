@@ -89,7 +89,8 @@ export async function runUntil(game, what, check, most = 30000, step = 100) {
   }
 }
 // A page of the game and what it has said on its console.
-export async function open(context, path = '') {
+// `where` is the site's address, when not the one `launch` was given.
+export async function open(context, path = '', where = site) {
   await flowing(context);
   const page = await context.newPage();
   const lines = [];
@@ -97,7 +98,7 @@ export async function open(context, path = '') {
   const heard = (line) => { lines.push(line); for (const listener of [...listeners]) listener(); };
   page.on('console', (m) => heard(m.text()));
   page.on('pageerror', (e) => heard('PAGEERROR ' + e.message));
-  await page.goto(site + path);
+  await page.goto(where + path);
   const size = page.viewportSize();
   return { page, lines, listeners, size, at: placesFor(size) };
 }
