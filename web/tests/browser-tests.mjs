@@ -36,9 +36,11 @@ async function test(name, body) {
   }
 }
 
-// One phone plays level 1; the later tests of this group go on in its storage. Drawn at
-// the phone's 3 pixels a point: the player here reads every pair off the drawing.
-const phone = await browser.newContext({ ...PHONE, locale: 'en-US' });
+// One phone plays level 1; the later tests of this group go on in its storage. The player
+// reads every pair off screenshots taken at CSS pixels, so the drawing's own density adds
+// nothing here but the rasteriser's time; the tall phone's test taps at two pixels a
+// point, and the sound's at three.
+const phone = await browser.newContext({ ...LIGHT_PHONE, locale: 'en-US' });
 let first;
 await test('level 1 is played to its result by touch', async () => {
   first = await open(phone);
@@ -246,7 +248,13 @@ await test('a tall viewport gets the tall layout, drawn at the device pixel size
   // No bars: the picture reaches the top and the bottom of the screen.
   check(await regionBrightness(lab, picture, 0, 0, 360, 4) > 30 && await regionBrightness(lab, picture, 0, 796, 360, 4) > 30,
     'the picture is letterboxed');
+  // The daily gift's claim, where the tall layout puts it: a tap through the device
+  // pixels lands on it and the gold is stored.
+  const from = game.lines.length;
   await tap(game, [104, 505]);
+  await said(game, /web: data stored/, from);
+  const stored = await storedSettings(game.page);
+  check(stored && stored.gold > 0, 'the claim was not taken: ' + JSON.stringify(stored));
   await shot(game.page, 'tall-menu');
   await context.close();
 });

@@ -208,6 +208,8 @@ export async function hintedTile(game, seen, left = 0) {
   const pool = after.tiles.length ? after.tiles : seen.tiles;
   return pool.reduce((best, t) => (Math.hypot(t.x - target.x, t.y - target.y) < Math.hypot(best.x - target.x, best.y - target.y) ? t : best));
 }
+const near = (a, b) => Math.hypot(a.x - b.x, a.y - b.y) < 8;
+const pairKey = (a, b) => [a, b].map((t) => `${Math.round(t.x / 8)},${Math.round(t.y / 8)}`).sort().join(' ');
 // Plays by touch: the tile the tutorial points at while it does, then pairs of free tiles
 // of the same picture found in a screenshot, until the level's result is reported.
 export async function playToResult(game, prefix) {
@@ -215,6 +217,10 @@ export async function playToResult(game, prefix) {
   let taken = 0;
   let tutorial = true;  // until a round sees no hand
   let stuck = 0;
+  // The pairs tried on this board without a match, and the free tiles of the last reading.
+  const tried = new Set();
+  let previous = [];
+  let lastTapped = null;
   for (let round = 0; round < 120; ++round) {
     if (game.lines.slice(from).some((l) => /reported to leaderboard/.test(l))) break;
     const seen = await board(game.page);
@@ -228,16 +234,38 @@ export async function playToResult(game, prefix) {
       continue;
     }
     if (seen.pairs.length === 0) {
-      // Free tiles but no free pair among them: as a player would, the refresh prop.
+      // No two free tiles look alike, yet some pictures are drawn in variants (an apple is
+      // any of four apples): as a player would, the likeliest pair not tried yet. The tile a
+      // failed try leaves selected is drawn lit, not cream, and may be missing from a
+      // reading; any other tile gone means the try matched and the board is a new one.
+      if (previous.some((t) => !seen.tiles.some((s) => near(s, t)) && !(lastTapped && near(t, lastTapped)))) tried.clear();
+      previous = seen.tiles;
+      // The tile left selected goes with any other: its first tap leaves it selected.
+      const hidden = lastTapped && !seen.tiles.some((t) => near(t, lastTapped)) ? lastTapped : null;
+      const withHidden = hidden ? seen.tiles.map((t) => [hidden, t]) : [];
+      const next = [...seen.likeliest, ...withHidden].find(([a, b]) => !tried.has(pairKey(a, b)));
+      if (next) {
+        tried.add(pairKey(...next));
+        await tap(game, [next[0].x, next[0].y], 120);
+        await tap(game, [next[1].x, next[1].y], 500);
+        lastTapped = next[1];
+        continue;
+      }
+      // Every pair tried, or too few free tiles: as a player would, the refresh prop, which
+      // deals the pictures anew.
       stuck = seen.tiles.length > 0 ? stuck + 1 : 0;
       if (stuck >= 3) {
         await tap(game, game.at.refresh, 1500);
         stuck = 0;
+        tried.clear();
       }
       await run(game, 400);
       continue;
     }
     stuck = 0;
+    tried.clear();
+    previous = [];
+    lastTapped = null;
     // Every pair of this picture whose tiles no closer pair has taken: taking pairs only
     // frees more tiles, so they stay free while the others go.
     const used = new Set();

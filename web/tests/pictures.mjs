@@ -22,9 +22,10 @@ async function withPixels(lab, pngs, body, argument) {
 }
 
 // The free tiles: faces of the free tiles' cream (the blocked ones are greyed), found as
-// connected regions of a tile's size, each with a small thumbnail of its picture; and the
-// pairs of free tiles whose pictures match, closest first. `scale` is the size of the
-// game's picture against a 390 x 844 phone's.
+// connected regions of a tile's size, each with a small thumbnail of its picture; the
+// pairs of free tiles whose pictures match, closest first; and every pair of free tiles,
+// likeliest first (some pictures are drawn in variants that no thumbnail matches).
+// `scale` is the size of the game's picture against a 390 x 844 phone's.
 export function analyseBoard(lab, png, scale = 1) {
   return withPixels(lab, [png], ([p], scale) => {
     const { width, height, data } = p;
@@ -94,15 +95,13 @@ export function analyseBoard(lab, png, scale = 1) {
       }
     }
     const distance = (a, b) => a.thumb.reduce((s, v, i) => s + Math.abs(v - b.thumb[i]), 0) / a.thumb.length;
-    const pairs = [];
+    const all = [];
     for (let i = 0; i < tiles.length; ++i) {
-      for (let j = i + 1; j < tiles.length; ++j) {
-        const d = distance(tiles[i], tiles[j]);
-        if (d < 8) pairs.push([tiles[i], tiles[j], d]);
-      }
+      for (let j = i + 1; j < tiles.length; ++j) all.push([tiles[i], tiles[j], distance(tiles[i], tiles[j])]);
     }
-    pairs.sort((a, b) => a[2] - b[2]);
-    return { tiles: tiles.map(({ x, y, w, h }) => ({ x, y, w, h })), pairs: pairs.map(([a, b]) => [{ x: a.x, y: a.y }, { x: b.x, y: b.y }]) };
+    all.sort((a, b) => a[2] - b[2]);
+    const places = (list) => list.map(([a, b]) => [{ x: a.x, y: a.y }, { x: b.x, y: b.y }]);
+    return { tiles: tiles.map(({ x, y, w, h }) => ({ x, y, w, h })), pairs: places(all.filter((p) => p[2] < 8)), likeliest: places(all) };
   }, scale);
 }
 
