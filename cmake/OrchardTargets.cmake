@@ -39,11 +39,30 @@ function(orchard_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ORCHARD_ASSET_DIR="${ORCHARD_ASSET_DIR}"
                                              ORCHARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  include(GoogleTest)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ORCHARD_ASSET_DIR=${ORCHARD_ASSET_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  set(environment "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ORCHARD_ASSET_DIR=${ORCHARD_ASSET_DIR}")
+  if(ORCHARD_TEST_SHARDS GREATER 0)
+    # Most tests take less time than a process takes to start, load the content and tear
+    # down (under the sanitizers more so), so each binary runs as a few CTest entries,
+    # each a share of its tests in one process. Each share writes its results, a line a
+    # test, where test.sh counts and names them one by one.
+    math(EXPR last "${ORCHARD_TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(share "${name}.shard-${number}-of-${ORCHARD_TEST_SHARDS}")
+      add_test(NAME ${share} COMMAND ${name} --gtest_output=xml:${ORCHARD_TEST_RESULTS}/${share}.xml)
+      set_tests_properties(${share} PROPERTIES
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ORCHARD_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+        LABELS gtest-shard)
+    endforeach()
+  else()
+    # One CTest entry a test, for `ctest -R NAME`.
+    include(GoogleTest)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES ENVIRONMENT "${environment}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # orchard_benchmark(NAME [DEPS target...]): a Google Benchmark binary; built, not run by CTest.

@@ -9,6 +9,7 @@ orchard_started=$SECONDS
 [ -t 1 ] && orchard_tty=1 || orchard_tty=0
 # Lines of one failure's output shown on screen; the rest is in the log.
 orchard_failure_lines=60
+orchard_report_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 orchard_step() { echo "== $* =="; }
 
@@ -102,7 +103,8 @@ orchard_show_test_failures() {
     /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { close_failure(); next }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
       close_failure()
-      if ($0 ~ /\*\*\*/) {
+      # A share of a test binary: its tests are named from its results instead.
+      if ($0 ~ /\*\*\*/ && $0 !~ /\.shard-[0-9]+-of-[0-9]+ /) {
         name = $0
         sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name)
         sub(/ +# GetParam\(\) = .*/, "", name)
@@ -130,9 +132,12 @@ orchard_ctest() {
     shift
   done
   [ "${1:-}" = "--" ] && shift
-  local log="$dir/ctest.log"
+  local log="$dir/ctest.log" results="$dir/test-results"
+  # No share's results of an earlier run may be counted for this one.
+  rm -rf "$results"
+  mkdir -p "$results"
   orchard_logged "$log" "$label" env "${env[@]}" ctest --test-dir "$dir" --output-on-failure "$@"
-  local status=$? summary total failed
+  local status=$? summary total failed shares
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [ -z "$summary" ]; then
     orchard_count 0 1
@@ -142,10 +147,21 @@ orchard_ctest() {
   fi
   failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
   total=$(echo "$summary" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
+  # The entries that ran a share of a test binary count its tests one by one.
+  if ! shares=$(python3 "$orchard_report_here/test-shares.py" "$log" "$results" "$orchard_failure_lines"); then
+    orchard_count 0 1
+    echo "$label: FAILED, its tests' results could not be read; see $log"
+    return 1
+  fi
+  local share_entries share_failures share_passed share_failed
+  read -r share_entries share_failures share_passed share_failed <<<"$(head -n 1 <<<"$shares")"
+  total=$((total - share_entries + share_passed + share_failed))
+  failed=$((failed - share_failures + share_failed))
   orchard_count $((total - failed)) "$failed"
   echo "$label: $((total - failed)) passed, $failed failed ($((SECONDS - start)) s; log: $log)"
   if [ "$failed" -gt 0 ] || [ "$status" -ne 0 ]; then
     orchard_show_test_failures "$log"
+    tail -n +2 <<<"$shares"
     [ "$failed" -gt 0 ] || { orchard_count 0 1; echo "  ctest failed (status $status)"; }
     return 1
   fi
