@@ -39,15 +39,21 @@ constexpr long kPassesAfterLastEvent = 60;
 constexpr std::string_view kBase64Digits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// A carriage return is space too: a mail program may leave several at a line's end, and a
+// word read with one would lose it when written back and read again.
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t at = 0;
     while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) {
+        while (at < line.size() && isSpace(line[at])) {
             ++at;
         }
         const std::size_t begin = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t') {
+        while (at < line.size() && !isSpace(line[at])) {
             ++at;
         }
         if (at > begin) {

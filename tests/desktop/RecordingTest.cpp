@@ -124,6 +124,24 @@ TEST(RecordingTest, CommentsBlankLinesAndWindowsLineEndsAreTolerated) {
     EXPECT_FALSE(parsed.recording->end);
 }
 
+// A mail program or an editor may leave more than one carriage return at a line's end:
+// they are the line's end, not part of its last word, so the text written back reads the
+// same again (the renderer's name was read with all but one of them, and lost one more
+// on each writing).
+TEST(RecordingTest, CarriageReturnsAtALinesEndBelongToNoWord) {
+    const auto parsed = desktop::parseRecording(std::string(kHeader) +
+                                                "5 key back\r\r\n"
+                                                "end 6 settings 0000000000000001 pixels "
+                                                "0000000000000002 1x1 software\r\r\r\n");
+    ASSERT_TRUE(parsed.recording) << parsed.error;
+    ASSERT_TRUE(parsed.recording->end);
+    EXPECT_EQ(parsed.recording->end->renderer, "software");
+    const std::string written = desktop::formatRecording(*parsed.recording);
+    const auto reread = desktop::parseRecording(written);
+    ASSERT_TRUE(reread.recording) << reread.error;
+    EXPECT_EQ(desktop::formatRecording(*reread.recording), written);
+}
+
 TEST(RecordingTest, AFaultyRecordingIsRefusedNamingItsLine) {
     struct Case {
         std::string text;
