@@ -148,7 +148,7 @@ orchard_ctest() {
   failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
   total=$(echo "$summary" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
   # The entries that ran a share of a test binary count its tests one by one.
-  if ! shares=$(python3 "$orchard_report_here/test-shares.py" "$log" "$results" "$orchard_failure_lines"); then
+  if ! shares=$(/usr/bin/python3 "$orchard_report_here/test-shares.py" "$log" "$results" "$orchard_failure_lines"); then
     orchard_count 0 1
     echo "$label: FAILED, its tests' results could not be read; see $log"
     return 1
