@@ -19,9 +19,10 @@ orchard_ensure_packages() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing Debian packages: $missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq || return 1
+    # dpkg takes one caller at a time: wait for another (an automatic upgrade) to finish.
+    apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
     # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing || return 1
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing || return 1
   else
     echo "Some Debian packages are missing. Run:"
     echo "  sudo apt-get install -y $missing"

@@ -11,8 +11,11 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd -P)
 log="$build/package.log"
 work=$(mktemp -d)
 installed_by_us=
+# dpkg takes one caller at a time: wait for another (an automatic upgrade, another
+# install) to finish rather than fail for it.
+apt_get=(apt-get -o DPkg::Lock::Timeout=600)
 cleanup() {
-  [ -n "$installed_by_us" ] && apt-get purge -y -qq orchard-tiles >/dev/null 2>&1
+  [ -n "$installed_by_us" ] && "${apt_get[@]}" purge -y -qq orchard-tiles >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -137,12 +140,12 @@ runs_from_the_unpacked_tree() { run_game "$root/usr/$bindir/orchard-tiles"; }
 
 installs_starts_and_leaves_nothing() {
   local files
-  apt-get install -y -qq "$deb" || return 1
+  "${apt_get[@]}" install -y -qq "$deb" || return 1
   installed_by_us=1
   dpkg -s orchard-tiles | grep -q '^Status: install ok installed' || return 1
   run_game "/usr/$bindir/orchard-tiles" || return 1
   files=$(dpkg -L orchard-tiles | while read -r f; do [ -f "$f" ] && echo "$f"; done)
-  apt-get purge -y -qq orchard-tiles || return 1
+  "${apt_get[@]}" purge -y -qq orchard-tiles || return 1
   installed_by_us=
   local left=0
   for f in $files; do

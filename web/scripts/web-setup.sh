@@ -41,7 +41,7 @@ orchard_web_deb_src() {
   [ -n "$stanzas" ] && printf '%s\n' "$stanzas" >"$out"
   [ -n "$lines" ] && printf '%s\n' "$lines" >"${out%.sources}.list"
   echo "Added a deb-src entry for the configured archive; updating the package lists" >&2
-  apt-get update -qq >&2
+  apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
 }
 
 # The recipe's key: the build script, the compiler and the libraries' Debian versions.
