@@ -43,8 +43,8 @@ function(orchard_test name)
   if(ORCHARD_TEST_SHARDS GREATER 0)
     # Most tests take less time than a process takes to start, load the content and tear
     # down (under the sanitizers more so), so each binary runs as a few CTest entries,
-    # each a share of its tests in one process. Each share writes its results, a line a
-    # test, where test.sh counts and names them one by one.
+    # each a share of its tests in one process. Each share writes GoogleTest's results
+    # file, from which test.sh counts and names its tests one by one.
     math(EXPR last "${ORCHARD_TEST_SHARDS} - 1")
     foreach(index RANGE ${last})
       math(EXPR number "${index} + 1")
@@ -52,8 +52,7 @@ function(orchard_test name)
       add_test(NAME ${share} COMMAND ${name} --gtest_output=xml:${ORCHARD_TEST_RESULTS}/${share}.xml)
       set_tests_properties(${share} PROPERTIES
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ORCHARD_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
-        LABELS gtest-shard)
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ORCHARD_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
     endforeach()
   else()
     # One CTest entry a test, for `ctest -R NAME`.
